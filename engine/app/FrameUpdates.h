@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace eng {
+
+// Per-frame callbacks run by the main loop in ascending `order` (ties: registration order).
+// Adding or removing during a run is safe; an added callback first runs in the next frame.
+class FrameUpdates {
+public:
+    static FrameUpdates& Main();
+    using Id = uint64_t;
+    Id Add(std::function<void()> callback, int order = 0);
+    void Remove(Id id) noexcept;
+    void Run();
+    void Clear();
+    size_t Count() const;
+
+private:
+    struct Entry { Id id; int order; std::function<void()> callback; bool removed; };
+    std::vector<Entry> _entries;
+    std::vector<Entry> _added;
+    Id _next = 1;
+    bool _running = false;
+};
+
+}  // namespace eng

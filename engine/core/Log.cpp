@@ -1,0 +1,160 @@
+#include "engine/core/Log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <system_error>
+
+namespace eng::log {
+
+namespace {
+
+struct State {
+    std::recursive_mutex mutex;  // a sink may log in turn; the ads kit logs from its own threads
+    std::vector<std::pair<int, Sink>> sinks;
+    int nextSinkId = 1;
+    bool toStderr = true;
+    std::FILE* file = nullptr;
+    std::filesystem::path filePath;
+    size_t fileBytes = 0;
+    size_t maxBytes = 0;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+const char* LevelName(Level level) {
+    switch (level) {
+        case Level::Info: return "info";
+        case Level::Warning: return "warning";
+        case Level::Error: return "error";
+    }
+    return "info";
+}
+
+std::string Stamp() {
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    std::time_t seconds = system_clock::to_time_t(now);
+    auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(ms));
+    return text;
+}
+
+// Moves a full log aside so that the file never grows past its cap; the previous part is kept once.
+void RotateIfNeeded(State& s, size_t incoming) {
+    if (!s.file || s.fileBytes + incoming <= s.maxBytes || s.fileBytes == 0) return;
+    std::fclose(s.file);
+    std::error_code ec;
+    std::filesystem::path old = s.filePath;
+    old += ".1";
+    std::filesystem::rename(s.filePath, old, ec);
+    s.file = std::fopen(s.filePath.c_str(), "w");
+    s.fileBytes = 0;
+}
+
+}  // namespace
+
+void Write(Level level, std::string_view line) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    std::string text = Stamp();
+    text += " [";
+    text += LevelName(level);
+    text += "] ";
+    text += line;
+    text += '\n';
+    if (s.toStderr) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+    if (s.file) {
+        RotateIfNeeded(s, text.size());
+        if (s.file) {
+            std::fwrite(text.data(), 1, text.size(), s.file);
+            std::fflush(s.file);
+            s.fileBytes += text.size();
+        }
+    }
+    for (auto& [id, sink] : s.sinks) sink(level, line);
+}
+
+void Info(std::string_view line) { Write(Level::Info, line); }
+void Warning(std::string_view line) { Write(Level::Warning, line); }
+void Error(std::string_view line) { Write(Level::Error, line); }
+
+int AddSink(Sink sink) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    int id = s.nextSinkId++;
+    s.sinks.emplace_back(id, std::move(sink));
+    return id;
+}
+
+void RemoveSink(int id) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.sinks, [id](const auto& entry) { return entry.first == id; });
+}
+
+void OpenFile(const std::filesystem::path& file, size_t maxBytes) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    s.file = std::fopen(file.c_str(), "a");
+    s.filePath = file;
+    s.maxBytes = maxBytes;
+    s.fileBytes = 0;
+    if (!s.file) {
+        // No log file is no reason to stop the game; the other outputs still get every line.
+        if (s.toStderr) std::fprintf(stderr, "cannot open log file %s\n", file.c_str());
+        return;
+    }
+    auto size = std::filesystem::file_size(file, ec);
+    if (!ec) s.fileBytes = size_t(size);
+}
+
+void CloseFile() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+}
+
+void SetStderr(bool on) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.toStderr = on;
+}
+
+Capture::Capture() {
+    _id = AddSink([this](Level level, std::string_view line) {
+        _levels.push_back(level);
+        _lines.emplace_back(line);
+    });
+}
+
+Capture::~Capture() { RemoveSink(_id); }
+
+bool Capture::Contains(std::string_view text) const {
+    for (auto& line : _lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool Capture::Contains(std::string_view text, Level level) const {
+    for (size_t i = 0; i < _lines.size(); ++i)
+        if (_levels[i] == level && _lines[i].find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace eng::log

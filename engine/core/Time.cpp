@@ -1,0 +1,10 @@
+#include "engine/core/Time.h"
+
+namespace eng {
+
+FrameTime& Time() {
+    static FrameTime time;
+    return time;
+}
+
+}  // namespace eng

@@ -1,0 +1,65 @@
+#pragma once
+#include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Affine.h"
+
+struct SDL_Texture;
+
+namespace eng {
+
+class Renderer;
+
+// How world (or canvas) positions land on the screen while one camera draws: pixels have their
+// origin at the top left and grow downwards. Screen-overlay canvases use a view whose world
+// units are pixels with y upwards.
+struct View {
+    Vec2 center{};          // world point at the middle of the screen
+    float pixelsPerUnit = 1;
+    Int2 screen{540, 960};
+
+    Vec2 ToPixel(Vec3 world) const {
+        return {(world.x - center.x) * pixelsPerUnit + screen.x * 0.5f,
+                screen.y * 0.5f - (world.y - center.y) * pixelsPerUnit};
+    }
+    Vec3 ToWorld(Vec2 pixel, float z) const {
+        return {(pixel.x - screen.x * 0.5f) / pixelsPerUnit + center.x,
+                (screen.y * 0.5f - pixel.y) / pixelsPerUnit + center.y, z};
+    }
+};
+
+// The drawing calls a renderer component makes from Render(), valid during that call only.
+class DrawContext {
+public:
+    DrawContext(Renderer& renderer, const View& view) : _renderer(renderer), _view(view) {}
+
+    const View& GetView() const { return _view; }
+
+    // Draws `sprite` over a `size` rectangle of the object's local space whose `pivot` (0..1 per
+    // axis; (0.5, 0.5) is the centre) sits at the local origin, mapped by `localToWorld`. Rotation,
+    // scale and a turn about X or Y (which squashes the drawing) all come from the matrix.
+    void DrawSprite(const Sprite& sprite, const Affine& localToWorld, Vec2 size, Color color,
+                    Vec2 pivot = {0.5f, 0.5f}, bool greyscale = false);
+    // A quad given directly in world space: centre, size and a turn about Z in degrees
+    // (counter-clockwise as the camera sees it). Particles use this.
+    void DrawSprite(const Sprite& sprite, Vec3 center, Vec2 size, float angleDegrees, Color color);
+
+    // A texture over the local rectangle [min, min + size], mapped by `localToWorld`.
+    void DrawTexture(SDL_Texture* texture, const Affine& localToWorld, Vec2 min, Vec2 size, Color color);
+
+private:
+    struct Quad {
+        Vec2 center;      // pixels
+        float width = 0;  // pixels along the local x axis
+        float height = 0;
+        float angle = 0;  // degrees clockwise on screen
+        bool mirrored = false;
+    };
+    bool Project(const Affine& m, Vec2 min, Vec2 size, Quad& quad) const;
+    void Blit(SDL_Texture* texture, const Quad& quad, float padX, float padY, Color color);
+    void DrawShape(Shape shape, const Quad& quad, float paramPixels, Color color);
+
+    Renderer& _renderer;
+    View _view;
+};
+
+}  // namespace eng

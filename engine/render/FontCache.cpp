@@ -1,0 +1,74 @@
+#include "engine/render/FontCache.h"
+
+#include <SDL_ttf.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+
+namespace eng {
+
+namespace {
+constexpr size_t MaxOpen = 48;
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+FontCache::~FontCache() {
+    for (Open& o : _open) TTF_CloseFont(o.font);
+}
+
+const std::string* FontCache::Bytes(std::string_view key) {
+    auto it = _files.find(std::string(key));
+    if (it == _files.end()) {
+        std::string bytes = ReadFile(Platform::AssetsDir() / std::string(key));
+        if (bytes.empty()) {
+            const std::filesystem::path system =
+                std::filesystem::path("/usr/share/fonts/truetype/dejavu") / std::filesystem::path(key).filename();
+            bytes = ReadFile(system);
+            if (bytes.empty()) log::Error("font \"" + std::string(key) + "\" not found");
+        }
+        it = _files.emplace(std::string(key), std::move(bytes)).first;
+    }
+    return it->second.empty() ? nullptr : &it->second;
+}
+
+TTF_Font* FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
+    if (pixelSize < 1) pixelSize = 1;
+    for (Open& o : _open)
+        if (o.size == pixelSize && o.key == key) {
+            o.lastUsed = frame;
+            return o.font;
+        }
+    const std::string* bytes = Bytes(key);
+    std::string_view used = key;
+    if (!bytes && key != DefaultFont) {
+        bytes = Bytes(DefaultFont);
+        used = DefaultFont;
+    }
+    if (!bytes) return nullptr;
+    TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1, pixelSize);
+    if (!font) {
+        log::Error("font \"" + std::string(used) + "\": " + TTF_GetError());
+        return nullptr;
+    }
+    if (_open.size() >= MaxOpen) {
+        auto oldest = _open.begin();
+        for (auto it = _open.begin(); it != _open.end(); ++it)
+            if (it->lastUsed < oldest->lastUsed) oldest = it;
+        TTF_CloseFont(oldest->font);
+        _open.erase(oldest);
+    }
+    _open.push_back(Open{std::string(key), pixelSize, font, frame});
+    return font;
+}
+
+}  // namespace eng

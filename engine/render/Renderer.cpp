@@ -1,0 +1,254 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/FontCache.h"
+#include "engine/render/Renderable.h"
+#include "engine/render/ShapeCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+
+namespace eng {
+
+// One entry of a camera's drawing list: a world drawing or a whole canvas unit.
+struct Renderer::Item {
+    int layer;
+    int order;
+    float distance;
+    uint64_t sequence;
+    Renderable* renderable;
+    Canvas* canvas;
+};
+
+namespace {
+std::vector<Renderable*>& Renderables() {
+    static std::vector<Renderable*> all;
+    return all;
+}
+
+Canvas* CanvasAbove(GameObject& object) {
+    for (GameObject* o = &object; o; o = o->Parent())
+        if (auto* c = o->GetComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+void Fail(const std::string& what) { log::Error("renderer: " + what + ": " + SDL_GetError()); }
+}  // namespace
+
+Renderer& Renderer::Main() {
+    static Renderer renderer;
+    return renderer;
+}
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() { Shutdown(); }
+
+void Renderer::Register(Renderable* r) { Renderables().push_back(r); }
+
+void Renderer::Unregister(Renderable* r) {
+    auto& all = Renderables();
+    all.erase(std::remove(all.begin(), all.end(), r), all.end());
+}
+
+bool Renderer::Init(int width, int height, bool headless, const std::string& title) {
+    Shutdown();
+    if (width < 1 || height < 1) {
+        log::Error("renderer: bad screen size " + std::to_string(width) + "x" + std::to_string(height));
+        return false;
+    }
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        Fail("TTF_Init");
+        return false;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    _headless = headless;
+    if (headless) {
+        _target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!_target) {
+            Fail("offscreen surface");
+            return false;
+        }
+        _sdl = SDL_CreateSoftwareRenderer(_target);
+        if (!_sdl) {
+            Fail("software renderer");
+            SDL_FreeSurface(_target);
+            _target = nullptr;
+            return false;
+        }
+    } else {
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                Fail("video");
+                return false;
+            }
+            _videoInited = true;
+        }
+        _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_SHOWN);
+        if (!_window) {
+            Fail("window");
+            Shutdown();
+            return false;
+        }
+        _sdl = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!_sdl) _sdl = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!_sdl) {
+            Fail("window renderer");
+            Shutdown();
+            return false;
+        }
+        // Typing is switched on only while a text input has the focus.
+        SDL_StopTextInput();
+    }
+    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
+    _size = {width, height};
+    Platform::SetScreenSize(_size);
+    _shapes = std::make_unique<ShapeCache>(_sdl);
+    _textures = std::make_unique<TextureCache>(_sdl);
+    _fonts = std::make_unique<FontCache>();
+    ++_generation;
+    return true;
+}
+
+void Renderer::Shutdown() {
+    const bool had = _sdl || _window || _target;
+    _shapes.reset();
+    _textures.reset();
+    _fonts.reset();
+    if (_sdl) SDL_DestroyRenderer(_sdl);
+    _sdl = nullptr;
+    if (_window) SDL_DestroyWindow(_window);
+    _window = nullptr;
+    if (_target) SDL_FreeSurface(_target);
+    _target = nullptr;
+    if (_videoInited) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    _videoInited = false;
+    if (had) ++_generation;
+}
+
+void Renderer::RenderFrame() {
+    if (!_sdl) return;
+    ++_frame;
+    _cameras.clear();
+    for (Camera* c : Camera::All())
+        if (c->ActiveAndEnabled()) _cameras.push_back(c);
+    // Few cameras: an insertion sort keeps equal depths in creation order without allocating.
+    for (size_t i = 1; i < _cameras.size(); ++i)
+        for (size_t j = i; j > 0 && _cameras[j]->Depth() < _cameras[j - 1]->Depth(); --j)
+            std::swap(_cameras[j], _cameras[j - 1]);
+    if (_cameras.empty() || _cameras.front()->ClearFlags() != Camera::Clear::SolidColor) {
+        SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
+        SDL_RenderClear(_sdl);
+    }
+    for (Camera* c : _cameras) DrawCamera(*c);
+    DrawOverlays();
+    _shapes->Trim(_frame);
+}
+
+Canvas* Renderer::CanvasOf(Renderable& r, uint64_t version) {
+    if (r._canvasVersion != version) {
+        r._canvas = CanvasAbove(r.gameObject());
+        r._canvasVersion = version;
+    }
+    return r._canvas;
+}
+
+void Renderer::DrawCamera(Camera& camera) {
+    const View view = camera.GetView();
+    if (camera.ClearFlags() == Camera::Clear::SolidColor) {
+        const Color bg = camera.Background();
+        auto ch = [](float v) { return Uint8(Clamp01(v) * 255.f + 0.5f); };
+        SDL_SetRenderDrawColor(_sdl, ch(bg.r), ch(bg.g), ch(bg.b), ch(bg.a));
+        SDL_RenderClear(_sdl);
+    }
+    const float cameraZ = camera.transform().Position().z;
+    const uint64_t version = GameObject::StructureVersion();
+    _items.clear();
+    for (Renderable* r : Renderables()) {
+        if (!r->ActiveAndEnabled()) continue;
+        if (Canvas* canvas = CanvasOf(*r, version)) {
+            if (canvas->DrawingCamera() != &camera) continue;
+        } else if (!(camera.CullingMask() & (1u << r->gameObject().Layer()))) {
+            continue;
+        }
+        _items.push_back(Item{r->SortingLayerIndex(), r->SortingOrder(), r->transform().Position().z - cameraZ,
+                              r->Sequence(), r, nullptr});
+    }
+    for (Canvas* c : Canvas::All())
+        if (c->ActiveAndEnabled() && c->IsSortingRoot() && c->DrawingCamera() == &camera)
+            _items.push_back(Item{c->SortingLayerIndex(), c->SortingOrder(), c->PlaneZ() - cameraZ, c->Sequence(),
+                                  nullptr, c});
+    SortAndDraw(view);
+}
+
+void Renderer::DrawOverlays() {
+    _items.clear();
+    View view;
+    bool any = false;
+    for (Canvas* c : Canvas::All())
+        if (c->ActiveAndEnabled() && c->IsSortingRoot() && !c->DrawingCamera()) {
+            _items.push_back(Item{c->SortingLayerIndex(), c->SortingOrder(), 0, c->Sequence(), nullptr, c});
+            view = c->GetView();
+            any = true;
+        }
+    if (!any) return;
+    const uint64_t version = GameObject::StructureVersion();
+    for (Renderable* r : Renderables())
+        if (Canvas* canvas = r->ActiveAndEnabled() ? CanvasOf(*r, version) : nullptr; canvas && !canvas->DrawingCamera())
+            _items.push_back(Item{r->SortingLayerIndex(), r->SortingOrder(), 0, r->Sequence(), r, nullptr});
+    SortAndDraw(view);
+}
+
+void Renderer::SortAndDraw(const View& view) {
+    std::sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.sequence < b.sequence;
+    });
+    DrawContext context(*this, view);
+    for (const Item& item : _items) {
+        if (item.renderable)
+            item.renderable->Render(context);
+        else
+            item.canvas->Draw(context);
+    }
+}
+
+void Renderer::Present() {
+    if (_sdl && _window) SDL_RenderPresent(_sdl);
+}
+
+bool Renderer::SavePng(const std::filesystem::path& file) {
+    if (!_sdl) {
+        log::Error("screenshot " + file.string() + ": no renderer");
+        return false;
+    }
+    RenderFrame();
+    SDL_RenderFlush(_sdl);
+    SDL_Surface* shot = _target;
+    if (!shot) {
+        shot = SDL_CreateRGBSurfaceWithFormat(0, _size.x, _size.y, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!shot || SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+            Fail("reading the frame");
+            if (shot) SDL_FreeSurface(shot);
+            return false;
+        }
+    }
+    const bool ok = IMG_SavePNG(shot, file.string().c_str()) == 0;
+    if (!ok) log::Error("screenshot " + file.string() + ": " + IMG_GetError());
+    if (shot != _target) SDL_FreeSurface(shot);
+    return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,104 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+
+// ---------------------------------------------------------------------------------------------
+// Drawing from a component (particle systems and any other world drawing):
+//
+//   #include "engine/render/Renderable.h"     // base class: sorting layer / order, Render()
+//   #include "engine/render/DrawContext.h"    // the calls available inside Render()
+//
+//   class ParticleSystem : public Renderable {
+//       void Render(DrawContext& dc) override {
+//           for (auto& p : _particles)   // world centre, world size, degrees about Z, colour
+//               dc.DrawSprite(_sprite, p.position, {p.size, p.size}, p.rotation, p.color);
+//       }
+//   };
+//
+// A Renderable registers itself on construction; each frame every camera that sees its object's
+// layer calls Render() while the component is active and enabled (under a UI canvas, only the
+// canvas's camera does). DrawSprite with a Sprite of a built-in shape (Shape::Glow suits soft
+// particles, Shape::Disc hard ones) or a texture key; shapes are rasterised per pixel size and
+// cached, so many small particles of similar size share one texture. Nothing is drawn when no
+// renderer is initialised, so components work unchanged in tests without one.
+// ---------------------------------------------------------------------------------------------
+
+namespace eng {
+
+class ShapeCache;
+class TextureCache;
+class FontCache;
+class Camera;
+class Canvas;
+class Renderable;
+
+// The one drawing target: an SDL window with an accelerated renderer, or, headless, a software
+// renderer on an offscreen RGBA surface (no vsync there) whose frames can be saved as PNG.
+class Renderer {
+public:
+    static Renderer& Main();
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Opens the target at width x height pixels and sets Platform::ScreenSize. False (with an error
+    // line) when SDL cannot give one. Init again after Shutdown is fine.
+    bool Init(int width, int height, bool headless, const std::string& title = "Linkfall");
+    // Frees every texture and font and closes the target.
+    void Shutdown();
+    bool Ready() const { return _sdl != nullptr; }
+    bool Headless() const { return _headless; }
+    Int2 ScreenSize() const { return _size; }
+    SDL_Window* Window() const { return _window; }
+
+    // Draws every camera in depth order, then the screen-overlay canvases. Does nothing before Init.
+    void RenderFrame();
+    // Shows the frame in the window (headless: nothing to do).
+    void Present();
+    // Draws the current state and writes it as a PNG; false (with an error line) on failure.
+    bool SavePng(const std::filesystem::path& file);
+
+    // Internal to the render and UI modules.
+    SDL_Renderer* Sdl() const { return _sdl; }
+    ShapeCache& Shapes() { return *_shapes; }
+    TextureCache& Textures() { return *_textures; }
+    FontCache& Fonts() { return *_fonts; }
+    // Changes with every Init and Shutdown, so holders of textures can tell theirs have gone.
+    uint64_t Generation() const { return _generation; }
+    uint64_t FrameCount() const { return _frame; }
+    static void Register(Renderable* r);
+    static void Unregister(Renderable* r);
+
+private:
+    struct Item;
+    void DrawCamera(Camera& camera);
+    void DrawOverlays();
+    void SortAndDraw(const struct View& view);
+    static Canvas* CanvasOf(Renderable& r, uint64_t version);
+
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _sdl = nullptr;
+    SDL_Surface* _target = nullptr;  // headless only
+    bool _headless = false;
+    bool _videoInited = false;
+    Int2 _size{540, 960};
+    uint64_t _generation = 1;
+    uint64_t _frame = 0;
+    std::unique_ptr<ShapeCache> _shapes;
+    std::unique_ptr<TextureCache> _textures;
+    std::unique_ptr<FontCache> _fonts;
+    std::vector<Camera*> _cameras;   // reused every frame
+    std::vector<Item> _items;        // reused every frame
+    std::vector<Canvas*> _canvases;  // reused every frame
+};
+
+}  // namespace eng

@@ -1,0 +1,115 @@
+#include "engine/runner/Application.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+#include "engine/runner/Engine.h"
+#include "engine/runner/Script.h"
+
+namespace eng {
+
+namespace {
+
+// Problems found before the program really starts are one line on standard error, with no time
+// stamp: they are answers to the command line, not log lines.
+int Fail(std::string message) {
+    for (char& c : message)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "linkfall: %s\n", message.c_str());
+    return 2;
+}
+
+std::string Quoted(const std::filesystem::path& p) {
+    std::string quoted(1, '\'');
+    quoted.append(p.string()).push_back('\'');
+    return quoted;
+}
+
+std::optional<std::string> ReadText(const std::filesystem::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::string(std::strerror(errno));
+    std::stringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return std::string("read error");
+    text = s.str();
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunApplication(int argc, char** argv, const AppHooks& hooks) {
+    OptionParser parser;
+    for (const auto& option : hooks.options) parser.Add(option);
+    Options options;
+    if (auto error = parser.Parse(argc, argv, options)) return Fail(*error);
+    if (options.help) {
+        std::fputs(parser.Usage().c_str(), stdout);
+        return 0;
+    }
+
+    // Everything the command line names is checked before anything is written or opened, so a
+    // mistake costs nothing.
+    std::vector<ScriptCommand> script;
+    if (!options.script.empty()) {
+        std::string text;
+        if (auto error = ReadText(options.script, text))
+            return Fail("cannot read the script " + Quoted(options.script) + ": " + *error);
+        ParsedScript parsed = ParseScript(text);
+        if (parsed.error) return Fail("script " + Quoted(options.script) + " " + parsed.error->ToString());
+        script = std::move(parsed.commands);
+    }
+    std::filesystem::path dataDir = options.dataDir.empty() ? Platform::DefaultDataDir() : options.dataDir;
+    if (dataDir.empty()) return Fail("no data folder could be found; give one with --data-dir DIR");
+    std::string error;
+    if (!Platform::SetDataDir(dataDir, &error))
+        return Fail("bad value for --data-dir: " + Quoted(dataDir) + " (" + error + ")");
+    if (!options.assetsDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.assetsDir, ec))
+            return Fail("bad value for --assets: " + Quoted(options.assetsDir) + " (not a folder)");
+        Platform::SetAssetsDir(options.assetsDir);
+    }
+    if (!options.settings.empty()) {
+        try {
+            Settings::Load(options.settings);
+        } catch (const SettingsError& e) {
+            return Fail(e.what());
+        }
+    }
+
+    log::OpenFile(Platform::DataDir() / "linkfall.log");
+    if (options.seed) Rng().Seed(*options.seed);
+    SetRunOptions(options);
+    log::Info("linkfall " + std::string(Platform::Version()) + ", data " + Platform::DataDir().string() +
+              ", assets " + Platform::AssetsDir().string() + ", seed " + std::to_string(Rng().SeedValue()));
+
+    for (const auto& hook : hooks.preStart)
+        if (auto status = hook(options)) {
+            log::CloseFile();
+            return *status;
+        }
+
+    Engine engine(options);
+    if (auto failure = engine.Init()) {
+        log::Error(*failure);
+        log::CloseFile();
+        return 2;
+    }
+    if (hooks.registerScenes) hooks.registerScenes();
+    if (!options.script.empty()) engine.SetScript(std::move(script), hooks.onScriptEnd);
+    engine.Start();
+    int status = engine.Run();
+    status = engine.Finish(status);
+    engine.Shutdown();
+    log::CloseFile();
+    return status;
+}
+
+}  // namespace eng

@@ -1,0 +1,250 @@
+#include "engine/runner/Engine.h"
+
+#include <SDL.h>
+
+#include <thread>
+
+#include "engine/app/EventBus.h"
+#include "engine/app/FrameUpdates.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/net/HttpClient.h"
+#include "engine/render/Renderer.h"
+#include "engine/runner/Dump.h"
+#include "engine/runner/EngineScriptHost.h"
+#include "engine/runner/ScriptRunner.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/task/Scheduler.h"
+#include "engine/task/Task.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/EventSystem.h"
+
+namespace eng {
+
+namespace {
+
+Engine* g_current = nullptr;
+
+// Without vsync (a software renderer, or headless in real time) the loop would spin a core.
+constexpr double RealTimeFrameSeconds = 1.0 / 60.0;
+
+std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+}  // namespace
+
+Engine::Engine(Options options) : _options(std::move(options)), _clock(_options.fixedDtMs) {}
+
+Engine::~Engine() { Shutdown(); }
+
+Engine* Engine::Current() { return g_current; }
+
+std::optional<std::string> Engine::Init() {
+    if (_initialised) return std::nullopt;
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return SdlError("cannot start SDL");
+    if (!Renderer::Main().Init(_options.screenWidth, _options.screenHeight, _options.headless)) {
+        SDL_Quit();
+        return "cannot open the " + std::string(_options.headless ? "offscreen surface" : "window") + " (" +
+               SDL_GetError() + ")";
+    }
+    SDL_RendererInfo info{};
+    _vsync = SDL_GetRendererInfo(Renderer::Main().Sdl(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    AudioDevice::Main().Open(_options.headless);
+    Platform::SetScreenSize({_options.screenWidth, _options.screenHeight});
+    Input::Reset();
+    EventSystem::Reset();
+    _events.reserve(256);
+    Time() = FrameTime{};
+    Time().fixedStepMs = _options.fixedDtMs;
+
+    Dump::AddSection("frame", [] { return Json(Time().frameCount); });
+    // Rounded to the microsecond: summing 16 ms steps in binary gives 960.0000000000006.
+    Dump::AddSection("time_ms", [] { return Json(std::round(Time().TimeMs() * 1000.0) / 1000.0); });
+    EventBus::Main().Register("GameStart", EventBus::DefaultGroup, this, "Engine.GameStart",
+                              [this](const std::any&) { OnGameStart(); });
+    g_current = this;
+    _initialised = true;
+    return std::nullopt;
+}
+
+void Engine::SetScript(std::vector<ScriptCommand> commands, std::function<bool()> onScriptEnd) {
+    _scriptHost = std::make_unique<EngineScriptHost>(*this);
+    _script = std::make_unique<ScriptRunner>(std::move(commands), *_scriptHost);
+    _onScriptEnd = std::move(onScriptEnd);
+    log::Info("the script waits for GameStart");
+}
+
+void Engine::Start() {
+    if (!SceneManager::IsRegistered(0)) return;
+    SceneManager::LoadSceneAsync(0).Forget();
+}
+
+void Engine::OnGameStart() {
+    if (_gameStarted) return;
+    _gameStarted = true;
+    // By the first GameStart every part of the game has said which settings it reads.
+    CheckSettings();
+}
+
+void Engine::CheckSettings() {
+    if (_settingsChecked) return;
+    _settingsChecked = true;
+    if (!_options.settings.empty()) Settings::WarnUnknown();
+}
+
+int Engine::Run() {
+    while (!_quit) {
+        if (_background) {
+            // Nothing runs while away: wait for the event that brings the application back.
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, 250)) HandleEvent(event);
+            continue;
+        }
+        auto started = FrameClock::Clock::now();
+        RunFrame();
+        if (!_clock.FixedStep() && !_vsync && !_quit) {
+            auto spent = std::chrono::duration<double>(FrameClock::Clock::now() - started).count();
+            if (spent < RealTimeFrameSeconds)
+                std::this_thread::sleep_for(std::chrono::duration<double>(RealTimeFrameSeconds - spent));
+        }
+    }
+    return _status;
+}
+
+void Engine::RunFrame() {
+    Time().Advance(_clock.NextDelta());
+
+    _events.clear();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(event);
+        _events.push_back(event);
+    }
+    Input::BeginFrame(_events);
+    EventSystem::Process();
+
+    HttpClient::Main().Poll();
+    FrameUpdates::Main().Run();
+    Scheduler::Main().Tick();
+    Tweens::Tick();
+    UiSystem::Update();
+
+    if (!_options.noRender) {
+        Renderer::Main().RenderFrame();
+        Renderer::Main().Present();
+    }
+
+    SceneManager::EndFrame();
+    StepScript();
+    if (_options.frames && Time().frameCount >= *_options.frames) Quit(0);
+}
+
+void Engine::StepScript() {
+    if (!_script || !_gameStarted || _scriptEnded) return;
+    _script->Step();
+    if (!_script->Finished()) return;
+    _scriptEnded = true;
+    if (const auto& failure = _script->Failure()) {
+        log::Error("script " + _options.script.string() + " " + failure->ToString());
+        Quit(2);
+        return;
+    }
+    if (!_onScriptEnd || !_onScriptEnd()) Quit(0);
+}
+
+void Engine::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            Quit(0);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            EnterBackground();
+            break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            EnterBackground();
+            _background = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            LeaveBackground();
+            break;
+        case SDL_APP_LOWMEMORY:
+            log::Warning("the system is low on memory");
+            break;
+        default:
+            break;
+    }
+}
+
+void Engine::EnterBackground() {
+    if (_pauseRaised) return;
+    _pauseRaised = true;
+    log::Info("application paused (background)");
+    EventBus::Main().Raise(AppPauseEvent);
+}
+
+void Engine::LeaveBackground() {
+    if (!_pauseRaised && !_background) return;
+    _background = false;
+    _pauseRaised = false;
+    _clock.Restart();
+    log::Info("application resumed");
+    EventBus::Main().Raise(AppResumeEvent);
+}
+
+void Engine::Quit(int status) {
+    if (_quit) return;
+    _quit = true;
+    _status = status;
+}
+
+std::optional<std::string> Engine::SaveScreenshot(const std::filesystem::path& file) {
+    if (!Renderer::Main().SavePng(file)) return "cannot write the screenshot " + file.string();
+    return std::nullopt;
+}
+
+int Engine::Finish(int status) {
+    CheckSettings();
+    if (!_options.screenshot.empty()) {
+        if (auto error = SaveScreenshot(_options.screenshot)) {
+            log::Error(*error);
+            status = 2;
+        }
+    }
+    if (!_options.dump.empty()) {
+        if (auto error = Dump::WriteFile(_options.dump)) {
+            log::Error("cannot write the dump: " + *error);
+            status = 2;
+        }
+    }
+    return status;
+}
+
+void Engine::Shutdown() {
+    if (!_initialised) return;
+    _initialised = false;
+    _script.reset();
+    _scriptHost.reset();
+    EventBus::Main().Remove("GameStart", EventBus::DefaultGroup, this, "Engine.GameStart");
+    // Suspended tasks go first, while everything their frames point at still exists.
+    DestroyDetachedTasks();
+    Scheduler::Main().Clear();
+    Tweens::Clear();
+    SceneManager::Reset();
+    // Destruction may have started more work (the registry's close); it never gets to run.
+    DestroyDetachedTasks();
+    Scheduler::Main().Clear();
+    Tweens::Clear();
+    FrameUpdates::Main().Clear();
+    Dump::RemoveSection("frame");
+    Dump::RemoveSection("time_ms");
+    AudioDevice::Main().Close();
+    Renderer::Main().Shutdown();
+    SDL_Quit();
+    if (g_current == this) g_current = nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,101 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/runner/FrameClock.h"
+#include "engine/runner/Options.h"
+#include "engine/runner/Script.h"
+
+union SDL_Event;
+
+namespace eng {
+
+class ScriptRunner;
+class EngineScriptHost;
+
+// Engine events raised on EventBus::Main() in the group "default", without payload:
+//   "AppPause"   the application is about to go to the background (a phone's home button); save
+//                what must survive, the process may be killed while away.
+//   "AppResume"  it is back in the foreground; the frame after lasts zero.
+// No frame runs while the application is in the background.
+inline constexpr const char* AppPauseEvent = "AppPause";
+inline constexpr const char* AppResumeEvent = "AppResume";
+
+// The main loop. One frame, always in this order:
+//    1. clock        Time().Advance: the fixed step (--fixed-dt) or the measured frame time
+//    2. events       SDL events: quit, background, pointer and text events into Input
+//    3. UI input     EventSystem: hit-test of a press, click on a release over the same element
+//    4. network      HttpClient::Main().Poll(): completions of ended transfers
+//    5. updates      FrameUpdates::Main().Run(), in their order
+//    6. tasks        Scheduler::Main().Tick(): waiting tasks whose time has come, timers
+//    7. tweens       Tweens::Tick()
+//    8. UI layout    canvases and their rectangles
+//    9. render       Renderer::RenderFrame() and present (skipped with --no-render), vsync in a window
+//   10. end          objects destroyed this frame are freed; the script steps (its pointer lines
+//                    queue their events for the next frame); the frame limit is checked
+// In real time without vsync the loop sleeps to about 60 frames a second; with a fixed step it
+// never sleeps.
+class Engine {
+public:
+    explicit Engine(Options options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that is running (null before Init and after Shutdown).
+    static Engine* Current();
+
+    // SDL, the window or the offscreen surface, the audio device, the input. Returns the error text.
+    std::optional<std::string> Init();
+    // The script starts right after the frame in which "GameStart" is first raised.
+    void SetScript(std::vector<ScriptCommand> commands, std::function<bool()> onScriptEnd = {});
+    // Loads build index 0 when a scene is registered under it.
+    void Start();
+    // Runs frames until Quit (or the window closes, the frame limit is reached, the script ends).
+    int Run();
+    void RunFrame();
+    // Asks the loop to stop after the current frame with `status`. The first request wins.
+    void Quit(int status = 0);
+    bool QuitRequested() const { return _quit; }
+    // The end-of-program work: --screenshot and --dump. Returns `status`, or 2 when one fails.
+    int Finish(int status);
+    // Tasks are destroyed before scenes (so a task frame never outlives what it points at), then
+    // the scenes, then whatever their destruction started; last the devices and SDL.
+    void Shutdown();
+
+    const Options& GetOptions() const { return _options; }
+    bool InBackground() const { return _background; }
+    // Draws the current state (also with --no-render) and writes it as a PNG; returns the error text.
+    std::optional<std::string> SaveScreenshot(const std::filesystem::path& file);
+    // The engine's own share of an SDL event (quit, background); pointer and text events go to Input.
+    void HandleEvent(const SDL_Event& event);
+
+private:
+    void OnGameStart();
+    void CheckSettings();
+    void StepScript();
+    void EnterBackground();
+    void LeaveBackground();
+
+    Options _options;
+    FrameClock _clock;
+    bool _initialised = false;
+    bool _vsync = false;
+    bool _quit = false;
+    int _status = 0;
+    bool _background = false;
+    bool _pauseRaised = false;
+    bool _gameStarted = false;
+    bool _settingsChecked = false;
+    std::unique_ptr<EngineScriptHost> _scriptHost;
+    std::unique_ptr<ScriptRunner> _script;
+    std::function<bool()> _onScriptEnd;
+    bool _scriptEnded = false;
+    std::vector<SDL_Event> _events;  // this frame's events, for Input; keeps its capacity
+};
+
+}  // namespace eng

@@ -1,0 +1,97 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/store/StoreError.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+// One SQLite database file as both stores use it: checked on open, in WAL mode with
+// synchronous=NORMAL, so that a commit has reached the operating system when it returns and an
+// application crash cannot lose it. Every SQLite failure becomes a StoreError.
+class SqliteFile {
+public:
+    // `applicationId` marks files made by this program; a database with another mark is refused
+    // rather than altered. `schema` creates the tables of a new file.
+    SqliteFile(const std::filesystem::path& path, uint32_t applicationId, int schemaVersion, const char* schema);
+    ~SqliteFile();
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+
+    sqlite3* Handle() const { return _db; }
+    const std::filesystem::path& Path() const { return _path; }
+
+    void Execute(const char* sql);
+    // Throws the StoreError that matches SQLite's result code `rc`.
+    [[noreturn]] void Fail(int rc, std::string_view doing) const;
+
+private:
+    void Check(uint32_t applicationId, int schemaVersion, const char* schema);
+    int64_t PragmaInt(const char* sql);
+
+    std::filesystem::path _path;
+    sqlite3* _db = nullptr;
+};
+
+// A prepared statement that is reset after each use, so that no read stays open between calls.
+class SqliteStatement {
+public:
+    SqliteStatement(SqliteFile& file, const char* sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    SqliteStatement& Bind(int index, std::string_view text);
+    SqliteStatement& Bind(int index, int64_t value);
+    SqliteStatement& Bind(int index, double value);
+    SqliteStatement& BindBlob(int index, const void* data, size_t size);
+    // True while a row is available; false when the statement is done.
+    bool Step(std::string_view doing);
+    // Runs a statement that returns no rows; the number of rows it changed.
+    int Run(std::string_view doing);
+    void Reset();
+
+    int ColumnType(int column) const;
+    int64_t ColumnInt(int column) const;
+    double ColumnDouble(int column) const;
+    std::string_view ColumnText(int column) const;
+    std::string_view ColumnBlob(int column) const;
+
+private:
+    SqliteFile& _file;
+    sqlite3_stmt* _stmt = nullptr;
+};
+
+// Resets a statement when the scope that used it ends, however it ends.
+class StatementUse {
+public:
+    explicit StatementUse(SqliteStatement& statement) : _statement(statement) {}
+    ~StatementUse() { _statement.Reset(); }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    SqliteStatement* operator->() { return &_statement; }
+
+private:
+    SqliteStatement& _statement;
+};
+
+// A write transaction that rolls back unless committed.
+class SqliteTransaction {
+public:
+    explicit SqliteTransaction(SqliteFile& file);
+    ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+    void Commit();
+
+private:
+    SqliteFile& _file;
+    bool _open = true;
+};
+
+}  // namespace eng

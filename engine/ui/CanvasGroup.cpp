@@ -1,0 +1,20 @@
+#include "engine/ui/CanvasGroup.h"
+
+#include "engine/assets/PrefabReader.h"
+#include "engine/scene/GameObject.h"
+
+namespace eng {
+
+void CanvasGroup::Deserialize(const PrefabReader& r) {
+    SetAlpha(r.Float("alpha", _alpha));
+    _interactable = r.Bool("interactable", _interactable);
+    _blocksRaycasts = r.Bool("blocksRaycasts", _blocksRaycasts);
+}
+
+bool CanvasGroup::AllowsInteraction(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->Parent())
+        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->Interactable()) return false;
+    return true;
+}
+
+}  // namespace eng

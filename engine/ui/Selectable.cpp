@@ -1,0 +1,72 @@
+#include "engine/ui/Selectable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/PrefabReader.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace eng {
+
+namespace {
+std::vector<Selectable*>& Registry() {
+    static std::vector<Selectable*> all;
+    return all;
+}
+}  // namespace
+
+Selectable::Selectable() { Registry().push_back(this); }
+
+Selectable::~Selectable() {
+    auto& r = Registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void Selectable::Awake() {
+    if (!_target) _target = gameObject().GetComponent<Graphic>();
+}
+
+bool Selectable::IsInteractable() const {
+    return _interactable && ActiveAndEnabled() && CanvasGroup::AllowsInteraction(gameObject());
+}
+
+void Selectable::UpdateTint(float dt) {
+    Graphic* g = _target.get();
+    if (!g) return;
+    const Color goal = !IsInteractable() ? _disabled : (_pressed ? _pressedColor : _normal);
+    if (!_tinted || _fade <= 0) {
+        _current = goal;
+        _tinted = true;
+    } else if (!(_current == goal)) {
+        const float step = std::clamp(dt / _fade, 0.f, 1.f);
+        auto toward = [step](float from, float to) {
+            const float d = to - from;
+            return std::fabs(d) <= step ? to : from + (d > 0 ? step : -step);
+        };
+        _current = {toward(_current.r, goal.r), toward(_current.g, goal.g), toward(_current.b, goal.b),
+                    toward(_current.a, goal.a)};
+    }
+    g->SetTint(_current);
+}
+
+void Selectable::UpdateAll(float unscaledDelta) {
+    auto& all = Registry();
+    for (size_t i = 0; i < all.size(); ++i) {
+        Selectable* s = all[i];
+        if (!s->Attached() || !s->gameObject().ActiveInHierarchy()) continue;
+        s->UpdateTint(unscaledDelta);
+        if (s->ActiveAndEnabled()) s->Tick();
+    }
+}
+
+void Selectable::DeserializeSelectable(const PrefabReader& r) {
+    _interactable = r.Bool("interactable", _interactable);
+    if (r.Has("targetGraphic")) _target = r.Component<Graphic>("targetGraphic");
+    _normal = r.Color("normalColor", _normal);
+    _pressedColor = r.Color("pressedColor", _pressedColor);
+    _disabled = r.Color("disabledColor", _disabled);
+    _fade = r.Float("fadeDuration", _fade);
+}
+
+}  // namespace eng

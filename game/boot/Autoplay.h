@@ -1,0 +1,47 @@
+#pragma once
+#include <any>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/runner/Application.h"
+#include "engine/task/Task.h"
+
+namespace game {
+
+// `--autoplay N`: plays N moves through the real input path, as a player would. Each move drags
+// the longest chain the link rule allows with the pointer, then waits until the board is unlocked
+// and every queued command has run. A board without a chain is shuffled or filtered with a free
+// prop use when there is one; otherwise autoplay stops early and says so. It starts at the first
+// "GameStart", or after the script when one is given, and ends the program when it is done.
+class Autoplay {
+public:
+    // Adds the option and chains the end-of-script hook.
+    static void Install(eng::AppHooks& hooks);
+    static Autoplay& Instance();
+
+    std::optional<std::string> SetMoves(std::string_view value);
+    int Requested() const { return _requested; }
+    int Played() const { return _played; }
+    bool Running() const { return _running; }
+    // Starts playing (once); the runner calls this at the first "GameStart" or after the script.
+    void Start();
+
+private:
+    void OnGameStart(const std::any& arg);
+    eng::Task<> Play();
+    eng::Task<> WaitIdle();
+    // Drags the chain; false when the board did not take it.
+    eng::Task<bool> Drag(std::vector<eng::Int2> chain);
+    bool UseFreeProp();
+    void Finish(const std::string& why);
+
+    int _requested = 0;
+    int _played = 0;
+    bool _started = false;
+    bool _running = false;
+};
+
+}  // namespace game

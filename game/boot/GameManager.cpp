@@ -1,0 +1,220 @@
+#include "boot/GameManager.h"
+
+#include <string>
+#include <vector>
+
+#include "controller/IAudio.h"
+#include "controller/ICamera.h"
+#include "controller/IEffect.h"
+#include "controller/IResolution.h"
+#include "controller/ITheme.h"
+#include "controller/ITouch.h"
+#include "controller/AudioController.h"
+#include "controller/CameraController.h"
+#include "controller/EffectController.h"
+#include "controller/ResolutionController.h"
+#include "controller/ThemeController.h"
+#include "controller/TouchController.h"
+#include "core/GameEvents.h"
+#include "engine/app/EventBus.h"
+#include "engine/assets/AssetLoader.h"
+#include "engine/core/Log.h"
+#include "handler/CommandController.h"
+#include "handler/ConnectHandler.h"
+#include "handler/DoubleHandler.h"
+#include "handler/FallHandler.h"
+#include "handler/FilterHandler.h"
+#include "handler/HitHandler.h"
+#include "handler/ICommand.h"
+#include "handler/MergeHandler.h"
+#include "handler/PostHandler.h"
+#include "handler/ShuffleHandler.h"
+#include "handler/PropDouble.h"
+#include "handler/PropFilter.h"
+#include "handler/PropShuffle.h"
+#include "handler/StageConnect.h"
+#include "handler/StageFall.h"
+#include "handler/StageHit.h"
+#include "handler/StageMerge.h"
+#include "handler/StagePost.h"
+#include "handler/StageTouch.h"
+#include "handler/TouchHandler.h"
+#include "node/ILine.h"
+#include "node/INode.h"
+#include "node/LineController.h"
+#include "node/NodeController.h"
+#include "plugins/persist/IWriteable.h"
+#include "progress/GlobalController.h"
+#include "progress/LevelController.h"
+#include "sdk/GameADController.h"
+#include "sdk/GameZavController.h"
+#include "stage/IStage.h"
+#include "stage/StageController.h"
+#include "ui/IGameUI.h"
+
+namespace game {
+
+namespace {
+
+using eng::ServiceRegistry;
+
+// Builds `I` when it is bound; a build that throws is logged like a failed start, and the game
+// goes on without that service (and whatever needs it).
+template <class I>
+bool Build(ServiceRegistry& r, const char* name) {
+    if (!r.IsBound<I>()) return true;
+    try {
+        r.Get<I>();
+        return true;
+    } catch (...) {
+        eng::log::Error(std::string(name) + " --> " + ServiceRegistry::ErrorText(std::current_exception()));
+        return false;
+    }
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+}  // namespace
+
+void GameManager::BindServices(ServiceRegistry& r) {
+    r.BindSingleton<IGameAD, GameADController>("GameADController");
+    r.BindSingleton<IZavController, GameZavController>("GameZavController");
+    r.BindSingleton<IGlobal, GlobalController>(
+        [](ServiceRegistry& s) { return std::make_unique<GlobalController>(s.Get<IWriteable>()); }, "GlobalController");
+    r.BindSingleton<ILevel, LevelController>(
+        [](ServiceRegistry& s) { return std::make_unique<LevelController>(s.Get<IWriteable>()); }, "LevelController");
+    r.BindSingleton<ICamera, CameraController>("CameraController");
+    r.BindSingleton<IAudio, AudioController>(
+        [](ServiceRegistry& s) { return std::make_unique<AudioController>(s.Get<eng::AssetLoader>(), s.Get<IGlobal>()); },
+        "AudioController");
+    r.BindSingleton<ILine, LineController>(
+        [](ServiceRegistry& s) { return std::make_unique<LineController>(s.Get<eng::AssetLoader>()); }, "LineController");
+    r.BindSingleton<INode, NodeController>(
+        [](ServiceRegistry& s) { return std::make_unique<NodeController>(s.Get<eng::AssetLoader>()); }, "NodeController");
+    r.BindSingleton<ITouch, TouchController>(
+        [](ServiceRegistry& s) { return std::make_unique<TouchController>(s.Get<ICamera>(), s.Get<ICommand>()); },
+        "TouchController");
+    r.BindSingleton<IResolution, ResolutionController>(
+        [](ServiceRegistry& s) {
+            return std::make_unique<ResolutionController>(s.Get<eng::AssetLoader>(), s.Get<ITheme>());
+        },
+        "ResolutionController");
+    r.BindSingleton<ITheme, ThemeController>(
+        [](ServiceRegistry& s) { return std::make_unique<ThemeController>(s.Get<IGlobal>()); }, "ThemeController");
+    r.BindSingleton<IEffect, EffectController>(
+        [](ServiceRegistry& s) {
+            return std::make_unique<EffectController>(s.Get<eng::AssetLoader>(), s.Get<ICamera>(), s.Get<IGameUI>());
+        },
+        "EffectController");
+    r.BindSingleton<IStage, StageController>("StageController");
+    r.BindSingleton<TouchHandler, StageTouch>("StageTouch");
+    r.BindSingleton<ConnectHandler, StageConnect>("StageConnect");
+    r.BindSingleton<MergeHandler, StageMerge>("StageMerge");
+    r.BindSingleton<FallHandler, StageFall>("StageFall");
+    r.BindSingleton<HitHandler, StageHit>("StageHit");
+    r.BindSingleton<PostHandler, StagePost>("StagePost");
+    r.BindSingleton<ShuffleHandler, PropShuffle>("PropShuffle");
+    r.BindSingleton<FilterHandler, PropFilter>("PropFilter");
+    r.BindSingleton<DoubleHandler, PropDouble>("PropDouble");
+    r.BindSingleton<ICommand, CommandController>(
+        [](ServiceRegistry& s) {
+            return std::make_unique<CommandController>(
+                s.Get<TouchHandler>(), s.Get<ConnectHandler>(), s.Get<MergeHandler>(), s.Get<FallHandler>(),
+                s.Get<ShuffleHandler>(), s.Get<FilterHandler>(), s.Get<DoubleHandler>(), s.Get<HitHandler>(),
+                s.Get<PostHandler>());
+        },
+        "CommandController");
+}
+
+bool GameManager::BuildServices(ServiceRegistry& r) {
+    return Build<IGameAD>(r, "GameADController") & Build<IZavController>(r, "GameZavController") &
+              Build<IGlobal>(r, "GlobalController") & Build<ILevel>(r, "LevelController") &
+              Build<ICamera>(r, "CameraController") & Build<IAudio>(r, "AudioController") &
+              Build<ILine>(r, "LineController") & Build<INode>(r, "NodeController") &
+              Build<ITouch>(r, "TouchController") & Build<ITheme>(r, "ThemeController") &
+              Build<IResolution>(r, "ResolutionController") & Build<IGameUI>(r, "GameUIController") &
+              Build<IStage>(r, "StageController") & Build<TouchHandler>(r, "StageTouch") &
+              Build<ConnectHandler>(r, "StageConnect") & Build<MergeHandler>(r, "StageMerge") &
+              Build<FallHandler>(r, "StageFall") & Build<HitHandler>(r, "StageHit") &
+              Build<PostHandler>(r, "StagePost") & Build<ShuffleHandler>(r, "PropShuffle") &
+              Build<FilterHandler>(r, "PropFilter") & Build<DoubleHandler>(r, "PropDouble") &
+              Build<IEffect>(r, "EffectController") & Build<ICommand>(r, "CommandController");
+}
+
+void GameManager::Awake() {
+    ServiceRegistry* registry = ServiceRegistry::Main();
+    RegisterHandlers();
+    if (!registry || !registry->Running()) {
+        eng::log::Error("GameManager: the service registry is not running; the game cannot start");
+        return;
+    }
+    BindServices(*registry);
+    eng::log::Info("GameManager: bound the services");
+    if (!BuildServices(*registry))
+        eng::log::Error("GameManager: some services could not be built; the game goes on without them");
+    eng::log::Info("GameManager: built " + Joined(registry->BuildLog()));
+    LoadAsync().Forget();
+}
+
+eng::Task<> GameManager::LoadAsync() {
+    eng::Guard alive = GetGuard();
+    ServiceRegistry& r = *ServiceRegistry::Main();
+    std::vector<eng::Task<>> preloads;
+    if (r.IsBuilt<INode>()) preloads.push_back(r.Get<INode>().PreLoad(25, 5, 5, 5));
+    if (r.IsBuilt<ILine>()) preloads.push_back(r.Get<ILine>().PreLoad(25, 5, 5, 5));
+    if (r.IsBuilt<IAudio>()) preloads.push_back(r.Get<IAudio>().PreLoad(6, 1));
+    if (r.IsBuilt<IEffect>()) preloads.push_back(r.Get<IEffect>().PreLoad());
+    if (r.IsBuilt<IResolution>()) preloads.push_back(r.Get<IResolution>().PreLoad());
+    size_t count = preloads.size();
+    co_await eng::WhenAll(std::move(preloads));
+    if (!alive) co_return;
+    eng::log::Info("GameManager: preloaded " + std::to_string(count) + " pools");
+
+    if (r.IsBuilt<IStage>()) {
+        r.Get<IStage>().Init();
+        eng::log::Info("GameManager: board built");
+    }
+    if (r.IsBuilt<IGameUI>()) {
+        co_await r.Get<IGameUI>().PreLoad(true);
+        if (!alive) co_return;
+        eng::log::Info("GameManager: game screen loaded");
+    }
+    CheckedStart();
+}
+
+void GameManager::CheckedStart() {
+    ServiceRegistry& r = *ServiceRegistry::Main();
+    if (r.Get<ILevel>().Level() > 50 && r.Get<IGlobal>().ShowBanner()) r.Get<IGameAD>().ShowBannerAD();
+    eng::log::Info("GameManager: GameStart");
+    eng::EventBus::Main().Raise(events::GameStart::Event);
+}
+
+void GameManager::RegisterHandlers() {
+    eng::EventBus& bus = eng::EventBus::Main();
+    bus.Register(events::U2GDoubleProp::Event, this, &GameManager::OnDoublePropHandler);
+    bus.Register(events::U2GFilterProp::Event, this, &GameManager::OnFilterPropHandler);
+    bus.Register(events::U2GMultipleProp::Event, this, &GameManager::OnMultiplePropHandler);
+    bus.Register(events::U2GShuffleProp::Event, this, &GameManager::OnShufflePropHandler);
+    bus.Register(events::U2GReset::Event, this, &GameManager::OnResetHandler);
+    bus.Register(events::EZAVOpen::Event, this, &GameManager::OnEZAVOpenHandler);
+    bus.Register(events::EADEvent::Event, this, &GameManager::OnAdHandler);
+}
+
+void GameManager::RemoveHandlers() {
+    eng::EventBus& bus = eng::EventBus::Main();
+    bus.Remove(events::U2GDoubleProp::Event, this, &GameManager::OnDoublePropHandler);
+    bus.Remove(events::U2GFilterProp::Event, this, &GameManager::OnFilterPropHandler);
+    bus.Remove(events::U2GMultipleProp::Event, this, &GameManager::OnMultiplePropHandler);
+    bus.Remove(events::U2GShuffleProp::Event, this, &GameManager::OnShufflePropHandler);
+    bus.Remove(events::U2GReset::Event, this, &GameManager::OnResetHandler);
+    bus.Remove(events::EZAVOpen::Event, this, &GameManager::OnEZAVOpenHandler);
+    bus.Remove(events::EADEvent::Event, this, &GameManager::OnAdHandler);
+}
+
+void GameManager::OnDestroy() { RemoveHandlers(); }
+
+}  // namespace game

@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/core/Math.h"
+
+namespace game {
+
+// An axis-aligned box by centre and size, as the board view is handed to the camera and the screen
+// fitting.
+struct Bounds {
+    eng::Vec3 center;
+    eng::Vec3 size;
+    eng::Vec3 Min() const { return center - size * 0.5f; }
+    eng::Vec3 Max() const { return center + size * 0.5f; }
+};
+
+}  // namespace game

@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/app/EventBus.h"
+#include "engine/core/Math.h"
+
+namespace game {
+
+// The dark and the light theme: a positive (foreground) and a negative (background) colour, pushed
+// to every registered callback when the theme changes. A callback is known by its owner and a key
+// (the member-function forms use the method), so registering the same pair twice keeps one entry.
+class ITheme {
+public:
+    using ColorCallback = std::function<void(const eng::Color&)>;
+
+    virtual ~ITheme() = default;
+
+    virtual bool DarkTheme() const = 0;
+    virtual eng::Color GetPositivesColor() const = 0;
+    virtual eng::Color GetNegativesColor() const = 0;
+    virtual void RegisterPositive(const void* owner, std::string key, ColorCallback callback) = 0;
+    virtual void RegisterNegative(const void* owner, std::string key, ColorCallback callback) = 0;
+    virtual void RemovePositive(const void* owner, std::string_view key) = 0;
+    virtual void RemoveNegative(const void* owner, std::string_view key) = 0;
+
+    template <class T>
+    void RegisterPositive(T* owner, void (T::*method)(const eng::Color&)) {
+        RegisterPositive(owner, eng::EventBus::MethodKey(method), Bind(owner, method));
+    }
+    template <class T>
+    void RegisterNegative(T* owner, void (T::*method)(const eng::Color&)) {
+        RegisterNegative(owner, eng::EventBus::MethodKey(method), Bind(owner, method));
+    }
+    template <class T>
+    void RemovePositive(T* owner, void (T::*method)(const eng::Color&)) {
+        RemovePositive(owner, eng::EventBus::MethodKey(method));
+    }
+    template <class T>
+    void RemoveNegative(T* owner, void (T::*method)(const eng::Color&)) {
+        RemoveNegative(owner, eng::EventBus::MethodKey(method));
+    }
+
+private:
+    template <class T>
+    static ColorCallback Bind(T* owner, void (T::*method)(const eng::Color&)) {
+        return [owner, method](const eng::Color& c) { (owner->*method)(c); };
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,80 @@
+#include "controller/ResolutionController.h"
+
+#include "controller/ITheme.h"
+#include "core/GameEvents.h"
+#include "engine/app/EventBus.h"
+#include "engine/assets/AssetError.h"
+#include "engine/assets/AssetLoader.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/GameObject.h"
+
+namespace game {
+
+namespace {
+
+// The outline sits a cell's margin inside the view; the background covers any screen.
+constexpr float OutlineInset = 0.4f;
+constexpr eng::Vec2 BkgSize{100, 100};
+
+eng::SpriteRenderer& InstantiateSprite(const eng::AssetHandle& asset) {
+    eng::GameObject& object = asset.Instantiate(nullptr);
+    if (auto* sprite = object.GetComponent<eng::SpriteRenderer>()) return *sprite;
+    eng::GameObject::Destroy(object);
+    throw eng::AssetError(asset.Key(), "the root object has no SpriteRenderer component");
+}
+
+}  // namespace
+
+ResolutionController::ResolutionController(eng::AssetLoader& vfs, ITheme& theme) : _vfs(&vfs), _theme(&theme) {
+    eng::EventBus::Main().Register(events::U2GTheme::Event, this, &ResolutionController::OnTheme);
+}
+
+ResolutionController::~ResolutionController() { Dispose(); }
+
+eng::Task<> ResolutionController::PreLoad() {
+    _assetOutline = co_await _vfs->LoadAsync(OutlineKey);
+    _outline = &InstantiateSprite(_assetOutline);
+    _assetBkg = co_await _vfs->LoadAsync(BkgKey);
+    _bkg = &InstantiateSprite(_assetBkg);
+}
+
+void ResolutionController::Init(Bounds view) {
+    eng::Vec3 at = view.center + eng::Vec3{0, 0, 1};
+    if (_outline) {
+        _outline->transform().SetPosition(at);
+        _outline->SetSize({view.size.x - OutlineInset, view.size.y - OutlineInset});
+    }
+    if (_bkg) {
+        _bkg->transform().SetPosition(at);
+        _bkg->SetSize(BkgSize);
+    }
+    ApplyBackground();
+}
+
+void ResolutionController::ApplyBackground() {
+    if (!_bkg || !_theme) return;
+    _bkg->SetColor(_theme->GetNegativesColor());
+    const auto& children = _bkg->gameObject().Children();
+    if (!children.empty()) children.front()->SetActive(!_theme->DarkTheme());
+}
+
+void ResolutionController::OnTheme(const std::any&) {
+    ApplyBackground();
+    if (_outline && _theme)
+        _outline->SetColor(eng::Color::FromHtml(_theme->DarkTheme() ? DarkOutline : LightOutline).value());
+}
+
+void ResolutionController::Dispose() {
+    if (!_vfs) return;
+    eng::EventBus::Main().Remove(events::U2GTheme::Event, this, &ResolutionController::OnTheme);
+    _theme = nullptr;
+    _vfs = nullptr;
+    if (auto* outline = _outline.get()) eng::GameObject::Destroy(outline->gameObject());
+    if (auto* bkg = _bkg.get()) eng::GameObject::Destroy(bkg->gameObject());
+    _outline = nullptr;
+    _bkg = nullptr;
+    _assetOutline.Release();
+    _assetBkg.Release();
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+#include <any>
+
+#include "controller/ITouch.h"
+#include "engine/app/FrameUpdates.h"
+#include "engine/app/ServiceRegistry.h"
+#include "engine/core/Math.h"
+
+namespace game {
+
+class ICamera;
+class ICommand;
+
+// Samples the primary pointer every frame while the game runs and queues it as touch commands
+// with the pointer's board position. A press that lands on a button or on a screen over the board
+// belongs to the UI: none of it reaches the board.
+class TouchController : public ITouch, public eng::IDisposable {
+public:
+    TouchController(ICamera& camera, ICommand& command);
+    ~TouchController() override;
+
+    void Lock() override { _run = false; }
+    void Unlock() override { _run = true; }
+    bool IsLocked() const override { return !_run; }
+
+    void Dispose() override;
+
+private:
+    void OnGameStart(const std::any& arg);
+    void OnGameEnd(const std::any& arg);
+    void Sample();
+    eng::Vec3 PointerOnBoard();
+    void StopSampling();
+
+    ICamera* _camera;
+    ICommand* _command;
+    bool _run = false;
+    eng::FrameUpdates::Id _update = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,24 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "handler/CState.h"
+
+namespace game {
+
+// The board's command queue. Every operation appends one record; none runs a handler directly.
+class ICommand {
+public:
+    virtual ~ICommand() = default;
+    virtual void AddTouchCommand(CState state, eng::Vec3 pos) = 0;
+    virtual void AddConnectCommand(CState state, eng::Int2 crood) = 0;
+    virtual void AddMergeCommand(std::vector<eng::Int2> croods) = 0;
+    virtual void AddFallCommand(std::vector<eng::Int2> croods) = 0;
+    virtual void AddShuffleCommand() = 0;
+    virtual void AddFilterCommand(int filter) = 0;
+    virtual void AddDoubleCommand() = 0;
+    virtual void AddPostCommand(int len, int p, double score, eng::Int2 crood, bool isShowLevelPP) = 0;
+    virtual void AddHitCommand() = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,73 @@
+#include "plugins/persist/BsonWriter.h"
+
+#include <bit>
+#include <string>
+
+namespace game {
+
+namespace {
+constexpr uint8_t kDouble = 0x01, kArray = 0x04, kBool = 0x08, kNull = 0x0A, kInt32 = 0x10, kInt64 = 0x12;
+}
+
+BsonWriter::BsonWriter() { Raw32(0); }
+
+void BsonWriter::Header(uint8_t type, std::string_view name) {
+    _bytes.push_back(type);
+    _bytes.insert(_bytes.end(), name.begin(), name.end());
+    _bytes.push_back(0);
+}
+
+void BsonWriter::Raw32(int32_t value) {
+    auto u = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) _bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+void BsonWriter::Raw64(uint64_t value) {
+    for (int i = 0; i < 8; ++i) _bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+BsonWriter& BsonWriter::Int32(std::string_view name, int32_t value) {
+    Header(kInt32, name);
+    Raw32(value);
+    return *this;
+}
+
+BsonWriter& BsonWriter::Int64(std::string_view name, int64_t value) {
+    Header(kInt64, name);
+    Raw64(static_cast<uint64_t>(value));
+    return *this;
+}
+
+BsonWriter& BsonWriter::Double(std::string_view name, double value) {
+    Header(kDouble, name);
+    Raw64(std::bit_cast<uint64_t>(value));
+    return *this;
+}
+
+BsonWriter& BsonWriter::Bool(std::string_view name, bool value) {
+    Header(kBool, name);
+    _bytes.push_back(value ? 1 : 0);
+    return *this;
+}
+
+BsonWriter& BsonWriter::Int32Array(std::string_view name, const std::optional<std::vector<int32_t>>& values) {
+    if (!values) {
+        Header(kNull, name);
+        return *this;
+    }
+    BsonWriter array;
+    for (size_t i = 0; i < values->size(); ++i) array.Int32(std::to_string(i), (*values)[i]);
+    std::vector<uint8_t> inner = array.Finish();
+    Header(kArray, name);
+    _bytes.insert(_bytes.end(), inner.begin(), inner.end());
+    return *this;
+}
+
+std::vector<uint8_t> BsonWriter::Finish() {
+    _bytes.push_back(0);
+    auto size = static_cast<uint32_t>(_bytes.size());
+    for (int i = 0; i < 4; ++i) _bytes[i] = static_cast<uint8_t>(size >> (8 * i));
+    return std::move(_bytes);
+}
+
+}  // namespace game

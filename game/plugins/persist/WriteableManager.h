@@ -1,0 +1,29 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+
+#include "plugins/persist/IWriteable.h"
+#include "plugins/persist/OpenDatabase.h"
+#include "plugins/persist/StoreStart.h"
+
+namespace game {
+
+// The player's database. A file that is not a usable database is never deleted: it is moved aside
+// to "Data.db.damaged-<local time stamp>" and play goes on with a fresh one, so the records start
+// from their defaults instead of the game starting without any.
+class WriteableManager : public OpenDatabase<IWriteable>, public IWriteableInternal {
+public:
+    static constexpr const char* DB_PATH = "Data.db";
+
+    WriteableManager();
+
+    eng::Task<std::optional<StoreStartError>> Start() override;
+    void Quit() override;
+    // What Start does, without a task (the save options run before the main loop).
+    std::optional<StoreStartError> Open();
+
+    // The persistent-data folder text-concatenated with "/Data.db".
+    static std::filesystem::path DatabasePath();
+};
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#include "progress/LevelDataMapper.h"
+
+#include <array>
+#include <limits>
+
+#include "core/ConstGame.h"
+
+namespace game {
+
+namespace {
+constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
+}
+
+std::span<const RecordField<LevelData>> RecordMapping<LevelData>::Fields() {
+    using L = LevelData;
+    static const std::array<RecordField<L>, 13> fields{{
+        {"Id", &L::Id, 1, 1},
+        {"Level", &L::Level, 1, kIntMax},
+        {"LevelStep", &L::LevelStep},
+        {"Score", &L::Score},
+        {"MinValue", &L::MinValue},
+        {"MaxValue", &L::MaxValue},
+        {"Multiple", &L::Multiple, 1, kIntMax},
+        {"Data", &L::Data, 0, ConstGame::MaxLabelledValue, ConstGame::CellCount},
+        {"NodeStateS", &L::NodeStateS, 0, 2, ConstGame::CellCount},
+        {"ShufflePropCount", &L::ShufflePropCount},
+        {"FilterPropCount", &L::FilterPropCount},
+        {"DoublePropCount", &L::DoublePropCount},
+        {"MultiplePropCount", &L::MultiplePropCount},
+    }};
+    return fields;
+}
+
+void RecordMapping<LevelData>::CheckRecord(LevelData& record, ReadMode mode, std::vector<FieldIssue>& issues) {
+    if (record.MinValue <= record.MaxValue) return;
+    std::string problem =
+        std::to_string(record.MinValue) + " is above MaxValue " + std::to_string(record.MaxValue);
+    if (mode == ReadMode::Import) {
+        issues.push_back({"LevelData.MinValue", problem, ""});
+        return;
+    }
+    const LevelData defaults{};
+    issues.push_back({"LevelData.MinValue", problem, "set to " + std::to_string(defaults.MinValue)});
+    issues.push_back({"LevelData.MaxValue", "below MinValue", "set to " + std::to_string(defaults.MaxValue)});
+    record.MinValue = defaults.MinValue;
+    record.MaxValue = defaults.MaxValue;
+}
+
+}  // namespace game

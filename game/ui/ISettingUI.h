@@ -1,0 +1,9 @@
+#pragma once
+#include "ui/IUI.h"
+
+namespace game {
+
+// The settings screen: sound, theme, info, reset and the way back to play.
+class ISettingUI : public IUI {};
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#pragma once
+#include "ui/IUI.h"
+
+namespace game {
+
+// A short notice that hides itself.
+class ITipUI : public IUI {};
+
+}  // namespace game

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/app/FrameUpdates.h"
+#include "engine/core/Log.h"
+
+using namespace eng;
+
+namespace {
+
+TEST(FrameUpdatesTest, RunsByOrderThenByRegistration) {
+    FrameUpdates updates;
+    std::vector<int> log;
+    updates.Add([&] { log.push_back(2); }, 5);
+    updates.Add([&] { log.push_back(0); }, -1);
+    updates.Add([&] { log.push_back(3); }, 5);
+    updates.Add([&] { log.push_back(1); });
+    updates.Run();
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(FrameUpdatesTest, ChangesDuringARunAreSafe) {
+    FrameUpdates updates;
+    std::vector<int> log;
+    FrameUpdates::Id second = 0, self = 0;
+    self = updates.Add([&] {
+        log.push_back(1);
+        updates.Remove(second);  // later in this run: not called
+        updates.Remove(self);    // itself, while running
+        for (int i = 0; i < 40; ++i) updates.Add([&] { log.push_back(9); }, -5);  // next frame, first
+    });
+    second = updates.Add([&] { log.push_back(2); });
+    updates.Add([&] { log.push_back(3); });
+    updates.Run();
+    EXPECT_EQ(log, (std::vector<int>{1, 3}));
+    log.clear();
+    updates.Run();
+    ASSERT_EQ(log.size(), 41u);
+    EXPECT_EQ(log.front(), 9);
+    EXPECT_EQ(log.back(), 3);
+    EXPECT_EQ(updates.Count(), 41u);
+}
+
+TEST(FrameUpdatesTest, ACallbackWhoseCaptureRemovesUpdatesOnDestructionIsReleasedSafely) {
+    // A component's update captures a handle whose destructor unregisters another update.
+    FrameUpdates updates;
+    struct Unregister {
+        FrameUpdates* updates = nullptr;
+        FrameUpdates::Id id = 0;
+        ~Unregister() {
+            if (updates) updates->Remove(id);
+        }
+    };
+    int otherRuns = 0;
+    FrameUpdates::Id other = updates.Add([&] { ++otherRuns; });
+    auto handle = std::make_shared<Unregister>();
+    handle->updates = &updates;
+    handle->id = other;
+    FrameUpdates::Id owner = 0;
+    owner = updates.Add([&updates, &owner, handle] { updates.Remove(owner); });
+    handle.reset();
+    updates.Run();
+    updates.Run();
+    EXPECT_EQ(otherRuns, 1);
+    EXPECT_EQ(updates.Count(), 0u);
+}
+
+TEST(FrameUpdatesTest, AThrowingUpdateIsLoggedAndTheFrameGoesOn) {
+    log::Capture capture;
+    FrameUpdates updates;
+    int after = 0;
+    updates.Add([] { throw std::runtime_error("update broke"); });
+    updates.Add([&] { ++after; });
+    updates.Run();
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(capture.Contains("update broke", log::Level::Error));
+}
+
+}  // namespace

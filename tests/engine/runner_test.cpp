@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <fstream>
+
+#include "engine/app/EventBus.h"
+#include "engine/app/FrameUpdates.h"
+#include "engine/core/Lifetime.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/format/Json.h"
+#include "engine/runner/Engine.h"
+#include "engine/task/Scheduler.h"
+#include "engine/tween/Tween.h"
+#include "engine/RunLinkfall.h"
+
+namespace {
+
+using namespace linkfall_test;
+
+struct PngSize {
+    uint32_t width = 0, height = 0;
+};
+
+// Width and height from the IHDR chunk, which a valid PNG has first, right after its signature.
+std::optional<PngSize> ReadPngSize(const std::filesystem::path& file) {
+    std::string bytes = ReadAll(file);
+    static const std::string signature = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 24 || bytes.compare(0, 8, signature) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return std::nullopt;
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    return PngSize{be32(16), be32(20)};
+}
+
+eng::Json ReadJson(const std::filesystem::path& file) {
+    auto parsed = eng::ParseJson(ReadAll(file));
+    return parsed ? *parsed : eng::Json();
+}
+
+std::vector<std::string> Headless(const TempDir& dir, std::vector<std::string> more) {
+    std::vector<std::string> args{"--headless", "--data-dir", (dir / "data").string(), "--fixed-dt", "16"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST(Runner, ScreenshotHasTheScreenSize) {
+    struct Case {
+        std::vector<std::string> extra;
+        uint32_t width, height;
+    };
+    const std::vector<Case> cases = {
+        {{}, 540, 960},
+        {{"--screen", "1080x2340"}, 1080, 2340},
+        {{"--screen", "768x1024", "--no-render"}, 768, 1024},  // drawn for the screenshot only
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        auto args = Headless(dir, {"--frames", "60", "--screenshot", (dir / "out.png").string()});
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        RunResult r = RunLinkfall(args, dir.Path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto size = ReadPngSize(dir / "out.png");
+        ASSERT_TRUE(size) << "no PNG written";
+        EXPECT_EQ(size->width, c.width);
+        EXPECT_EQ(size->height, c.height);
+    }
+}
+
+TEST(Runner, DumpCountsFramesAndFixedStepTime) {
+    TempDir dir;
+    RunResult r = RunLinkfall(Headless(dir, {"--no-render", "--frames", "60", "--dump", (dir / "d.json").string()}),
+                              dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    eng::Json dump = ReadJson(dir / "d.json");
+    ASSERT_TRUE(dump.is_object()) << ReadAll(dir / "d.json");
+    EXPECT_EQ(dump["frame"], 60);
+    EXPECT_EQ(dump["time_ms"], 960.0);  // every frame, the first included, is exactly one step
+    EXPECT_FALSE(std::filesystem::exists(dir / "d.json.tmp"));
+    // The log file lives in the data folder.
+    EXPECT_NE(ReadAll(dir / "data" / "linkfall.log").find("linkfall"), std::string::npos);
+}
+
+TEST(Runner, ScriptRunsAfterGameStartAndEndsAfterItsLastLine) {
+    TempDir dir;
+    std::ofstream(dir / "s.txt") << "# smoke\n"
+                                    "log hello from the script\n"
+                                    "dump " << (dir / "first.json").string() << "\n"
+                                 << "frames 5\n"
+                                    "wait 160\n"
+                                    "screenshot " << (dir / "s.png").string() << "\n"
+                                 << "dump " << (dir / "last.json").string() << "\n";
+    RunResult r = RunLinkfall(Headless(dir, {"--no-render", "--script", (dir / "s.txt").string(), "--dump",
+                                             (dir / "end.json").string()}),
+                              dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadAll(dir / "data" / "linkfall.log").find("hello from the script"), std::string::npos);
+    eng::Json first = ReadJson(dir / "first.json"), last = ReadJson(dir / "last.json"),
+              end = ReadJson(dir / "end.json");
+    ASSERT_TRUE(first.contains("frame") && last.contains("frame") && end.contains("frame"));
+    EXPECT_GE(first["frame"].get<int>(), 1);
+    // frames 5, then 160 ms of 16 ms frames: 10 more.
+    EXPECT_EQ(last["frame"].get<int>() - first["frame"].get<int>(), 15);
+    // Nothing runs after the last line.
+    EXPECT_EQ(end["frame"], last["frame"]);
+    EXPECT_TRUE(ReadPngSize(dir / "s.png"));
+}
+
+TEST(Runner, ScriptFailureNamesTheLineAndExitsTwo) {
+    TempDir dir;
+    std::ofstream(dir / "s.txt") << "frames 2\n\nclick GameUI/NoSuchButton\nlog never\n";
+    RunResult r = RunLinkfall(Headless(dir, {"--no-render", "--script", (dir / "s.txt").string()}), dir.Path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("GameUI"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(dir / "data" / "linkfall.log").find("never"), std::string::npos);
+}
+
+TEST(Runner, UnwritableOutputIsAnError) {
+    TempDir dir;
+    RunResult r = RunLinkfall(Headless(dir, {"--no-render", "--frames", "2", "--dump", "/nonexistent/dir/d.json"}),
+                              dir.Path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("/nonexistent/dir/d.json"), std::string::npos) << r.err;
+}
+
+// The engine in this process, headless and on a fixed step, for what the command line cannot show.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Options o;
+        o.headless = true;
+        o.noRender = true;
+        o.fixedDtMs = 16;
+        _engine = std::make_unique<eng::Engine>(o);
+        auto error = _engine->Init();
+        ASSERT_FALSE(error) << *error;
+    }
+    void TearDown() override {
+        _engine->Shutdown();
+        eng::EventBus::Main().Clear();
+    }
+    void Push(uint32_t type) {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    }
+    std::unique_ptr<eng::Engine> _engine;
+};
+
+TEST_F(EngineTest, FrameOrderIsUpdatesThenTasksThenTweens) {
+    std::vector<std::string> order;
+    eng::FrameUpdates::Main().Add([&] { order.push_back("update"); });
+    auto task = [](std::vector<std::string>& out) -> eng::Task<> {
+        co_await eng::NextFrame();
+        out.push_back("task");
+    };
+    _engine->RunFrame();  // lets the update registration take effect
+    order.clear();
+    task(order).Forget();
+    float value = 0;
+    eng::Lifetime target;
+    eng::Tweens::To(target.GetGuard(), [&] { return value; }, [&](float v) { value = v; }, 1, 1)
+        .OnUpdate([&] { order.push_back("tween"); });
+    _engine->RunFrame();
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 3),
+              (std::vector<std::string>{"update", "task", "tween"}));
+}
+
+TEST_F(EngineTest, BackgroundRaisesPauseAndResumeWithAZeroFrame) {
+    int pauses = 0, resumes = 0;
+    eng::EventBus::Main().Register(eng::AppPauseEvent, "default", this, "p", [&](const std::any&) { ++pauses; });
+    eng::EventBus::Main().Register(eng::AppResumeEvent, "default", this, "r", [&](const std::any&) { ++resumes; });
+    _engine->RunFrame();
+    EXPECT_FLOAT_EQ(eng::Time().deltaTime, 0.016f);
+
+    Push(SDL_APP_WILLENTERBACKGROUND);
+    Push(SDL_APP_DIDENTERBACKGROUND);
+    _engine->RunFrame();
+    EXPECT_EQ(pauses, 1);  // "will" and "did" are one pause
+    EXPECT_TRUE(_engine->InBackground());
+
+    double before = eng::Time().time;
+    Push(SDL_APP_WILLENTERFOREGROUND);
+    Push(SDL_APP_DIDENTERFOREGROUND);
+    _engine->RunFrame();  // the events arrive in this frame; the clock already moved
+    EXPECT_EQ(resumes, 1);
+    EXPECT_FALSE(_engine->InBackground());
+    _engine->RunFrame();
+    EXPECT_EQ(eng::Time().deltaTime, 0.0f);  // the time away does not count
+    EXPECT_NEAR(eng::Time().time - before, 0.016, 1e-9);
+    _engine->RunFrame();
+    EXPECT_FLOAT_EQ(eng::Time().deltaTime, 0.016f);
+    eng::EventBus::Main().RemoveAll(this);
+}
+
+TEST_F(EngineTest, WindowCloseEndsTheProgram) {
+    _engine->RunFrame();
+    EXPECT_FALSE(_engine->QuitRequested());
+    Push(SDL_QUIT);
+    EXPECT_EQ(_engine->Run(), 0);
+}
+
+TEST_F(EngineTest, ScriptWaitsForGameStart) {
+    eng::log::Capture capture;
+    auto parsed = eng::ParseScript("log script began\nframes 2\n");
+    _engine->SetScript(parsed.commands);
+    for (int i = 0; i < 3; ++i) _engine->RunFrame();
+    EXPECT_FALSE(capture.Contains("script began"));
+    eng::FrameUpdates::Main().Add([] {
+        if (eng::Time().frameCount == 5) eng::EventBus::Main().Raise("GameStart");
+    });
+    EXPECT_EQ(_engine->Run(), 0);
+    EXPECT_TRUE(capture.Contains("script began"));
+    // GameStart in frame 5, the script's first step after it; two frames for "frames 2".
+    EXPECT_EQ(eng::Time().frameCount, 7u);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Lifetime.h"
+#include "engine/core/Log.h"
+#include "engine/task/Scheduler.h"
+#include "engine/task/Task.h"
+#include "kernel_loop.h"
+
+using namespace eng;
+
+namespace {
+
+class TaskTest : public ::testing::Test {
+    kernel::Fixture _kernel;
+};
+
+Task<> Steps(std::vector<std::string>* steps) {
+    steps->push_back("before");
+    co_await NextFrame();
+    steps->push_back("after");
+}
+
+Task<int> Twice(int v) {
+    co_await NextFrame();
+    co_return v * 2;
+}
+
+Task<int> Immediate(int v) { co_return v; }
+
+Task<> Throws(std::string message, bool suspendFirst) {
+    if (suspendFirst) co_await NextFrame();
+    throw std::runtime_error(message);
+}
+
+Task<> WaitMs(int ms, std::vector<int>* done) {
+    co_await Delay(ms);
+    done->push_back(ms);
+}
+
+// Records its destruction, to tell "destroyed" from "resumed" in shutdown tests.
+struct Probe {
+    int* destroyed;
+    ~Probe() { ++*destroyed; }
+};
+
+Task<> Child(int* destroyed, bool* resumed) {
+    Probe p{destroyed};
+    co_await Delay(1000);
+    *resumed = true;
+}
+
+Task<> Parent(int* destroyed, bool* resumed) {
+    Probe p{destroyed};
+    co_await Child(destroyed, resumed);
+    *resumed = true;
+}
+
+Task<> Guarded(Guard guard, bool* after, bool* cancelled) {
+    try {
+        co_await Delay(500, guard);
+        *after = true;
+    } catch (const TaskCancelled&) {
+        *cancelled = true;
+        throw;
+    }
+}
+
+TEST_F(TaskTest, RunsSynchronouslyUpToTheFirstSuspension) {
+    std::vector<std::string> steps;
+    Task<> t = Steps(&steps);
+    EXPECT_EQ(steps, std::vector<std::string>{"before"});
+    EXPECT_FALSE(t.Done());
+    kernel::Frame();
+    EXPECT_EQ(steps, (std::vector<std::string>{"before", "after"}));
+    EXPECT_TRUE(t.Done());
+}
+
+TEST_F(TaskTest, ValuesFlowThroughAwaitsAndSynchronousTasksNeedNoFrame) {
+    int result = 0;
+    auto outer = [](int* out) -> Task<> {
+        int a = co_await Immediate(4);  // completes at once: no frame passes
+        int b = co_await Twice(a);
+        *out = a + b;
+    };
+    Task<> t = outer(&result);
+    EXPECT_EQ(result, 0);
+    kernel::Frame();
+    EXPECT_EQ(result, 12);
+    EXPECT_TRUE(t.Done());
+}
+
+TEST_F(TaskTest, AwaitedExceptionReachesTheAwaiterAndIsNotLoggedAgain) {
+    log::Capture capture;
+    std::string caught;
+    auto outer = [](std::string* out) -> Task<> {
+        try {
+            co_await Throws("late", true);
+        } catch (const std::runtime_error& e) {
+            *out = e.what();
+        }
+        try {
+            co_await Throws("early", false);
+        } catch (const std::runtime_error& e) {
+            *out += std::string("+") + e.what();
+        }
+    };
+    outer(&caught).Forget();
+    kernel::Frame();
+    EXPECT_EQ(caught, "late+early");
+    EXPECT_FALSE(capture.Contains("task failed")) << "a handled exception must not be reported";
+}
+
+TEST_F(TaskTest, FireAndForgetExceptionIsLoggedAsError) {
+    log::Capture capture;
+    Throws("failed at once", false).Forget();
+    EXPECT_TRUE(capture.Contains("failed at once", log::Level::Error));
+    Throws("failed later", true).Forget();
+    EXPECT_FALSE(capture.Contains("failed later"));
+    kernel::Frame();
+    EXPECT_TRUE(capture.Contains("failed later", log::Level::Error));
+    EXPECT_EQ(DetachedTaskCount(), 0u);
+}
+
+TEST_F(TaskTest, DroppedTaskRunsOn) {
+    std::vector<std::string> steps;
+    { Task<> dropped = Steps(&steps); }
+    EXPECT_EQ(DetachedTaskCount(), 1u);
+    kernel::Frame();
+    EXPECT_EQ(steps.back(), "after");
+    EXPECT_EQ(DetachedTaskCount(), 0u);
+}
+
+TEST_F(TaskTest, WhenAllWaitsForTheLastAndRethrowsTheFirstErrorInListOrder) {
+    std::vector<int> done;
+    std::string error;
+    auto all = [](std::vector<int>* d, std::string* err) -> Task<> {
+        std::vector<Task<>> tasks;
+        tasks.push_back(WaitMs(100, d));
+        tasks.push_back(Throws("second", true));
+        tasks.push_back(WaitMs(50, d));
+        tasks.push_back(Throws("fourth", false));
+        try {
+            co_await WhenAll(std::move(tasks));
+        } catch (const std::runtime_error& e) {
+            *err = e.what();
+        }
+    };
+    log::Capture capture;
+    Task<> t = all(&done, &error);
+    const int frames = kernel::FramesUntil([&] { return t.Done(); });
+    EXPECT_EQ(done, (std::vector<int>{50, 100})) << "every task finishes before WhenAll does";
+    EXPECT_EQ(error, "second");
+    EXPECT_EQ(frames, 7) << "100 ms at 16 ms a frame";
+    EXPECT_FALSE(capture.Contains("task failed")) << "the other error is WhenAll's, not a detached failure";
+}
+
+TEST_F(TaskTest, WhenAllOfSeveralArguments) {
+    std::vector<int> done;
+    Task<> t = WhenAll(WaitMs(30, &done), WaitMs(10, &done), WaitMs(20, &done));
+    kernel::FramesUntil([&] { return t.Done(); });
+    EXPECT_EQ(done, (std::vector<int>{10, 20, 30}));
+}
+
+TEST_F(TaskTest, DeadGuardCancelsTheWaitQuietly) {
+    log::Capture capture;
+    Lifetime owner;
+    bool after = false, cancelled = false;
+    Guarded(owner.GetGuard(), &after, &cancelled).Forget();
+    kernel::Frame();
+    owner.End();
+    kernel::Frame();  // wakes early, long before its 500 ms
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(DetachedTaskCount(), 0u);
+    EXPECT_EQ(Scheduler::Main().PendingCount(), 0u);
+    EXPECT_TRUE(capture.Lines().empty()) << "a cancellation is not an error";
+}
+
+TEST_F(TaskTest, AwaitOnAnAlreadyDeadGuardThrowsWithoutSuspending) {
+    Lifetime owner;
+    owner.End();
+    bool after = false, cancelled = false;
+    Task<> t = Guarded(owner.GetGuard(), &after, &cancelled);
+    EXPECT_TRUE(t.Done());
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(after);
+}
+
+TEST_F(TaskTest, ShutdownDestroysSuspendedTasksWithoutResumingThem) {
+    int destroyed = 0;
+    bool resumed = false;
+    Parent(&destroyed, &resumed).Forget();
+    EXPECT_EQ(Scheduler::Main().PendingCount(), 1u);
+    DestroyDetachedTasks();
+    EXPECT_EQ(destroyed, 2) << "the awaited child goes down with its parent";
+    EXPECT_EQ(DetachedTaskCount(), 0u);
+    EXPECT_EQ(Scheduler::Main().PendingCount(), 0u) << "the dead frame's wait was unregistered";
+    kernel::Frames(100, 0.1);  // its wake time passes: nothing may touch the freed frames
+    EXPECT_FALSE(resumed);
+}
+
+TEST_F(TaskTest, SchedulerClearThenDestroyIsSafeToo) {
+    int destroyed = 0;
+    bool resumed = false;
+    Parent(&destroyed, &resumed).Forget();
+    Scheduler::Main().Clear();
+    kernel::Frames(100, 0.1);
+    EXPECT_FALSE(resumed);
+    DestroyDetachedTasks();
+    EXPECT_EQ(destroyed, 2);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#pragma once
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+extern char** environ;
+
+namespace zavtest {
+
+// A loopback HTTP server whose answers a test scripts per path, and which records what it got.
+class FaultServer {
+public:
+    struct Request {
+        std::string method, path, body, sign, contentType;
+        bool hasSign = false;
+    };
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    FaultServer() {
+        auto route = [this](const httplib::Request& req, httplib::Response& res) {
+            Handler handler;
+            {
+                std::lock_guard lock(_mutex);
+                _requests.push_back({req.method, req.path, req.body, req.get_header_value("sign"),
+                                     req.get_header_value("Content-Type"), req.has_header("sign")});
+                auto it = _handlers.find(req.path);
+                if (it != _handlers.end()) handler = it->second;
+            }
+            if (handler)
+                handler(req, res);
+            else
+                res.status = 404;
+        };
+        // One request per connection: the client's idle connections must not hold up Stop().
+        _server.set_keep_alive_max_count(1);
+        _server.Get(".*", route);
+        _server.Post(".*", route);
+        _port = _server.bind_to_any_port("127.0.0.1");
+        if (_port <= 0) throw std::runtime_error("cannot bind a loopback port");
+        _thread = std::thread([this] { _server.listen_after_bind(); });
+        while (!_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~FaultServer() {
+        Release();
+        _server.stop();
+        _thread.join();
+    }
+    FaultServer(const FaultServer&) = delete;
+    FaultServer& operator=(const FaultServer&) = delete;
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port); }
+
+    void On(const std::string& path, Handler handler) {
+        std::lock_guard lock(_mutex);
+        _handlers[path] = std::move(handler);
+    }
+    void Answer(const std::string& path, int status, std::string body) {
+        On(path, [status, body](const httplib::Request&, httplib::Response& res) {
+            res.status = status;
+            res.set_content(body, "application/json");
+        });
+    }
+    // Holds every request to `path` without an answer until the server stops.
+    void NeverAnswer(const std::string& path) {
+        On(path, [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(_holdMutex);
+            _hold.wait(lock, [this] { return _released; });
+            res.status = 500;
+        });
+    }
+
+    std::vector<Request> Requests() const {
+        std::lock_guard lock(_mutex);
+        return _requests;
+    }
+    size_t Count(const std::string& path) const {
+        std::lock_guard lock(_mutex);
+        size_t n = 0;
+        for (const Request& r : _requests) n += r.path == path;
+        return n;
+    }
+
+private:
+    void Release() {
+        {
+            std::lock_guard lock(_holdMutex);
+            _released = true;
+        }
+        _hold.notify_all();
+    }
+
+    httplib::Server _server;
+    std::thread _thread;
+    int _port = 0;
+    mutable std::mutex _mutex;
+    std::map<std::string, Handler> _handlers;
+    std::vector<Request> _requests;
+    std::mutex _holdMutex;
+    std::condition_variable _hold;
+    bool _released = false;
+};
+
+// A port on loopback that nobody listens on: connections are refused at once.
+inline int ClosedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot pick a loopback port");
+    close(fd);  // bound, never listened on, now free: connecting is refused
+    return ntohs(address.sin_port);
+}
+
+// The reference center server `linkfall-center` as a child process on a free loopback port.
+class ReferenceServer {
+public:
+    ReferenceServer(const std::string& binary, const std::string& rules, const std::string& secret,
+                    std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{binary, "--rules", rules, "--secret", secret, "--port", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        int rc = posix_spawn(&_pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (rc != 0) {
+            close(out[0]);
+            throw std::runtime_error("cannot start " + binary + ": " + std::strerror(rc));
+        }
+        // "listening on 127.0.0.1:PORT"
+        std::string line;
+        char c = 0;
+        while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+        close(out[0]);
+        size_t colon = line.rfind(':');
+        if (!line.starts_with("listening on ") || colon == std::string::npos)
+            throw std::runtime_error("linkfall-center did not start: \"" + line + "\"");
+        _url = "http://127.0.0.1:" + line.substr(colon + 1);
+    }
+    ~ReferenceServer() {
+        // Its database is in memory; a gentle stop would wait for the client's idle connections.
+        kill(_pid, SIGKILL);
+        int status = 0;
+        waitpid(_pid, &status, 0);
+    }
+    ReferenceServer(const ReferenceServer&) = delete;
+    ReferenceServer& operator=(const ReferenceServer&) = delete;
+
+    const std::string& Url() const { return _url; }
+
+private:
+    pid_t _pid = -1;
+    std::string _url;
+};
+
+}  // namespace zavtest

@@ -1,0 +1,290 @@
+#include "center_server.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include "center_answer.h"
+#include "center_test_bodies.h"
+#include "sign_check.h"
+
+namespace center {
+namespace {
+
+using testing_bodies::kSecret;
+using testing_bodies::ReviewBody;
+using testing_bodies::RuleRequestBody;
+using testing_bodies::TrackBody;
+
+constexpr std::int64_t kNowMs = 1718000000123;
+
+// A server on a free loopback port with a fixed clock and captured log lines.
+class CenterServerTest : public testing::Test {
+ protected:
+  void StartServer(bool closed = false, const std::string& dbPath = ":memory:") {
+    _store = std::make_unique<CenterStore>(dbPath);
+    CenterSettings settings{.secret = kSecret,
+                            .closed = closed,
+                            .nowMs = [] { return kNowMs; },
+                            .log = [this](const std::string& line) {
+                              std::lock_guard guard(_logLock);
+                              _log.push_back(line);
+                            }};
+    _server = std::make_unique<CenterServer>(std::move(settings), _rules, *_store);
+    _port = _server->Start("127.0.0.1", 0);
+    _client = std::make_unique<httplib::Client>("127.0.0.1", _port);
+  }
+  void SetUp() override { StartServer(); }
+  void TearDown() override { _server->Stop(); }
+
+  httplib::Result Post(const std::string& path, const std::string& body, const std::string& secret = kSecret) {
+    return _client->Post(path.c_str(), {{"sign", SignOf(body, secret)}}, body, "application/json;charset=utf-8");
+  }
+  httplib::Result Track(const std::string& body) {
+    return _client->Post("/logstores/sdklog/track",
+                         {{"x-log-apiversion", "0.6.0"}, {"x-log-bodyrawsize", std::to_string(body.size())}}, body,
+                         "application/json;charset=utf-8");
+  }
+  static Json Body(const httplib::Result& res) { return Json::parse(res->body); }
+  static int Code(const httplib::Result& res) { return Body(res)["state"]["code"].get<int>(); }
+  std::vector<std::string> Log() {
+    std::lock_guard guard(_logLock);
+    return _log;
+  }
+
+  const RuleBook _rules = testing_bodies::SampleRules();
+  std::unique_ptr<CenterStore> _store;
+  std::unique_ptr<CenterServer> _server;
+  std::unique_ptr<httplib::Client> _client;
+  int _port = 0;
+  std::mutex _logLock;
+  std::vector<std::string> _log;
+};
+
+TEST_F(CenterServerTest, RuleAnswerCarriesTheRulesFile) {
+  const auto res = Post("/v1/rule/get", RuleRequestBody().dump());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json;charset=utf-8");
+  const Json answer = Body(res);
+  EXPECT_EQ(answer["state"]["code"], 0);
+  EXPECT_EQ(answer["data"], _rules.Data());
+  // The game reads every item value as a text and every param as a decimal text.
+  EXPECT_TRUE(answer["data"]["items"][0]["value"].is_string());
+}
+
+TEST_F(CenterServerTest, ClosedCenterAnswersCodeOneWithoutData) {
+  _server->Stop();
+  StartServer(true);
+  const auto res = Post("/v1/rule/get", RuleRequestBody().dump());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  const Json answer = Body(res);
+  EXPECT_EQ(answer["state"]["code"], 1);
+  EXPECT_FALSE(answer.contains("data"));
+  // Cash-out requests are still taken: closing only stops new rule answers.
+  EXPECT_EQ(Code(Post("/v1/cash/review", ReviewBody().dump())), 0);
+}
+
+TEST_F(CenterServerTest, MalformedRuleRequestIsRefused) {
+  Json body = RuleRequestBody();
+  body["timestamp"] = 1718000000000LL;
+  EXPECT_EQ(Code(Post("/v1/rule/get", body.dump())), static_cast<int>(CenterCode::Malformed));
+  EXPECT_EQ(Code(Post("/v1/rule/get", "device_id=1")), static_cast<int>(CenterCode::Malformed));
+}
+
+struct BadSignCase {
+  const char* name;
+  const char* path;
+  const char* signHeader;  // null leaves the header out; "@other" is the right sign of another body
+};
+
+void PrintTo(const BadSignCase& c, std::ostream* os) { *os << c.name; }
+
+class BadSignTest : public CenterServerTest, public testing::WithParamInterface<BadSignCase> {};
+
+TEST_P(BadSignTest, SignedEndpointsRefuseAWrongSign) {
+  const BadSignCase& c = GetParam();
+  const std::string body = std::string(c.path) == "/v1/rule/get" ? RuleRequestBody().dump() : ReviewBody().dump();
+  httplib::Headers headers;
+  if (c.signHeader) {
+    headers.emplace("sign", std::string(c.signHeader) == "@other" ? SignOf(body + " ", kSecret) : c.signHeader);
+  }
+  const auto res = _client->Post(c.path, headers, body, "application/json;charset=utf-8");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  const Json answer = Body(res);
+  EXPECT_EQ(answer["state"]["code"], static_cast<int>(CenterCode::BadSign));
+  EXPECT_FALSE(answer.contains("data"));
+  EXPECT_EQ(_store->ReviewCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSignTest,
+    testing::Values(BadSignCase{"rule_missing", "/v1/rule/get", nullptr},
+                    BadSignCase{"rule_garbage", "/v1/rule/get", "not-a-sign"},
+                    BadSignCase{"rule_other_body", "/v1/rule/get", "@other"},
+                    BadSignCase{"review_missing", "/v1/cash/review", nullptr},
+                    BadSignCase{"review_empty", "/v1/cash/review", ""},
+                    BadSignCase{"review_other_body", "/v1/cash/review", "@other"}),
+    [](const testing::TestParamInfo<BadSignCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CenterServerTest, SignWithAnotherSecretIsRefused) {
+  EXPECT_EQ(Code(Post("/v1/rule/get", RuleRequestBody().dump(), "another-secret-18c")),
+            static_cast<int>(CenterCode::BadSign));
+  EXPECT_EQ(Code(Post("/v1/cash/review", ReviewBody().dump(), "")), static_cast<int>(CenterCode::BadSign));
+}
+
+TEST_F(CenterServerTest, AcceptedReviewsGetGrowingIdsAndAreRecorded) {
+  const auto first = Post("/v1/cash/review", ReviewBody("g0", 10000, 12345).dump());
+  const auto second = Post("/v1/cash/review", ReviewBody("g1", 20000, 20000).dump());
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Code(first), 0);
+  EXPECT_EQ(Code(second), 0);
+  const std::string firstId = Body(first)["data"]["review_id"].get<std::string>();
+  const std::string secondId = Body(second)["data"]["review_id"].get<std::string>();
+  EXPECT_GT(std::stoll(secondId), std::stoll(firstId));
+  // The game appends ids to a comma-separated list.
+  EXPECT_EQ(secondId.find(','), std::string::npos);
+
+  EXPECT_EQ(_store->ReviewCount(), 2);
+  const auto stored = _store->FindReview(std::stoll(secondId));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->receivedMs, kNowMs);
+  EXPECT_EQ(stored->request.itemName, "g1");
+  EXPECT_EQ(stored->request.amount, 20000);
+}
+
+struct RefusedReviewCase {
+  const char* name;
+  std::string body;
+  CenterCode code;
+};
+
+void PrintTo(const RefusedReviewCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedReviewTest : public CenterServerTest, public testing::WithParamInterface<RefusedReviewCase> {};
+
+TEST_P(RefusedReviewTest, IsAnsweredWithItsCodeAndNotRecorded) {
+  const RefusedReviewCase& c = GetParam();
+  const auto res = Post("/v1/cash/review", c.body);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  const Json answer = Body(res);
+  EXPECT_EQ(answer["state"]["code"], static_cast<int>(c.code));
+  EXPECT_FALSE(answer.contains("data"));
+  EXPECT_EQ(_store->ReviewCount(), 0);
+}
+
+Json WithoutEmail() {
+  Json body = ReviewBody();
+  body["cash_info"].erase("email");
+  return body;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedReviewTest,
+    testing::Values(RefusedReviewCase{"below_amount", ReviewBody("g0", 10000, 9999).dump(), CenterCode::AmountTooLow},
+                    RefusedReviewCase{"unknown_item", ReviewBody("gold", 10000, 50000).dump(), CenterCode::UnknownItem},
+                    RefusedReviewCase{"cheaper_than_rules", ReviewBody("g2", 1, 50000).dump(),
+                                      CenterCode::UnknownItem},
+                    RefusedReviewCase{"missing_email", WithoutEmail().dump(), CenterCode::Malformed},
+                    RefusedReviewCase{"not_json", R"({"game_id": "linkfall",)", CenterCode::Malformed},
+                    RefusedReviewCase{"empty_body", "", CenterCode::Malformed},
+                    RefusedReviewCase{"json_array", "[1,2,3]", CenterCode::Malformed}),
+    [](const testing::TestParamInfo<RefusedReviewCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CenterServerTest, UnrecordedReviewIsNeverAnsweredAsAccepted) {
+  _server->Stop();
+  const std::string path = testing::TempDir() + "center-server-locked.db";
+  std::remove(path.c_str());
+  StartServer(false, path);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  const auto review = Post("/v1/cash/review", ReviewBody().dump());
+  const auto track = Track(TrackBody(2));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  ASSERT_TRUE(review);
+  EXPECT_EQ(review->status, 500);
+  EXPECT_EQ(Code(review), static_cast<int>(CenterCode::ServerError));
+  EXPECT_FALSE(Body(review).contains("data"));
+  ASSERT_TRUE(track);
+  EXPECT_EQ(track->status, 500);
+  EXPECT_EQ(_store->ReviewCount(), 0);
+  _server->Stop();
+  _store.reset();
+  std::remove(path.c_str());
+}
+
+TEST_F(CenterServerTest, TimestampIsServerMillisecondsAsInteger) {
+  const auto res = _client->Get("/timestamp");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  const Json answer = Body(res);
+  ASSERT_TRUE(answer["timestamp"].is_number_integer());
+  EXPECT_EQ(answer["timestamp"].get<std::int64_t>(), kNowMs);
+  EXPECT_EQ(answer["state"]["code"], 0);
+}
+
+TEST_F(CenterServerTest, TrackBatchesAreAcceptedAndCounted) {
+  EXPECT_EQ(Track(TrackBody(3))->status, 200);
+  EXPECT_EQ(Track(TrackBody(100))->status, 200);
+
+  // A refused batch answers an HTTP error, the only thing the ads kit looks at.
+  const std::string body = TrackBody(4);
+  const auto refused = _client->Post("/logstores/sdklog/track", {{"x-log-bodyrawsize", std::to_string(body.size())}},
+                                     body, "application/json;charset=utf-8");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 400);
+  EXPECT_EQ(Code(refused), static_cast<int>(CenterCode::Malformed));
+
+  const auto counts = _client->Get("/debug/track-count");
+  ASSERT_TRUE(counts);
+  EXPECT_EQ(Body(counts)["data"], (Json{{"batches", 2}, {"logs", 103}}));
+}
+
+TEST_F(CenterServerTest, OversizedBodyIsRefusedWithoutHarm) {
+  const auto res = Post("/v1/cash/review", std::string(2 << 20, ' '));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 413);
+  EXPECT_EQ(Code(Post("/v1/cash/review", ReviewBody().dump())), 0);
+}
+
+TEST_F(CenterServerTest, LogsOneLinePerRequestWithoutTheSecret) {
+  Post("/v1/rule/get", RuleRequestBody().dump());
+  Post("/v1/cash/review", ReviewBody("g0", 10000, 1).dump());
+  Post("/v1/cash/review", ReviewBody().dump(), "wrong");
+  _client->Get("/timestamp");
+  _client->Get("/nowhere");
+  _server->Stop();
+  // Lines are written after each answer has gone out, so their order follows the worker threads.
+  std::vector<std::string> lines = Log();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"GET /nowhere 404 code=-", "GET /timestamp 200 code=0",
+                                             "POST /v1/cash/review 200 code=2", "POST /v1/cash/review 200 code=4",
+                                             "POST /v1/rule/get 200 code=0"}));
+}
+
+TEST(CenterServerStartTest, PortInUseIsAnError) {
+  const RuleBook rules = testing_bodies::SampleRules();
+  CenterStore store(":memory:");
+  CenterServer first({.secret = kSecret, .closed = false, .nowMs = {}, .log = {}}, rules, store);
+  const int port = first.Start("127.0.0.1", 0);
+  CenterServer second({.secret = kSecret, .closed = false, .nowMs = {}, .log = {}}, rules, store);
+  EXPECT_THROW(second.Start("127.0.0.1", port), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace center
