@@ -1,10 +1,10 @@
 // Time from process start to the first rendered frame, headless.
 //
-// ProcessToFirstFrame starts `linkfall --headless --fixed-dt 16 --frames 1` and waits for it to
-// exit: process creation, dynamic linking, option parsing, data folder and log, SDL, the offscreen
-// renderer, the audio device, the first scene and one drawn frame, plus the shutdown (an upper
-// bound of the figure). InitToFirstFrame does the same inside this process, without the
-// process creation and without the shutdown. Target: under 100 ms.
+// ProcessToFirstFrame starts `linkfall --headless --fixed-dt 16 --frames 1` and stops the clock when
+// the program reports its first drawn frame: process creation, dynamic linking, option parsing,
+// data folder and log, SDL, the offscreen renderer, the audio device, the first scene and one
+// frame. ProcessToExit is the same run to its end. InitToFirstFrame does the engine's share inside
+// this process (no scenes of the game there). Target: first frame under 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,34 +33,70 @@ std::filesystem::path ScratchDir() {
     return dir;
 }
 
-void ProcessToFirstFrame(benchmark::State& state) {
+// Starts linkfall with its standard error on a pipe; returns the seconds until the line that
+// says the first frame was drawn (the engine logs it right after presenting that frame), and the
+// seconds until the process ended. Negative on failure.
+struct Timings {
+    double firstFrame = -1, exit = -1;
+};
+
+Timings RunOnce(std::vector<char*>& argv) {
+    Timings t;
+    int fds[2];
+    if (pipe(fds) != 0) return t;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    auto started = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return t;
+    }
+    std::string seen;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        seen.append(buffer, size_t(n));
+        if (t.firstFrame < 0 && seen.find("first frame drawn") != std::string::npos)
+            t.firstFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    t.exit = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) t.firstFrame = t.exit = -1;
+    return t;
+}
+
+void ProcessRun(benchmark::State& state, bool toExit) {
     std::string dataDir = (ScratchDir() / "data").string();
     std::vector<std::string> args{LINKFALL_BINARY, "--headless", "--fixed-dt", "16", "--frames", "1",
                                   "--data-dir", dataDir};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/tmp/e5run/bench-err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (auto _ : state) {
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("cannot start linkfall");
+        Timings t = RunOnce(argv);
+        double seconds = toExit ? t.exit : t.firstFrame;
+        if (seconds < 0) {
+            state.SkipWithError("linkfall failed or never drew a frame");
             break;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::string why = WIFEXITED(status) ? "linkfall exited with " + std::to_string(WEXITSTATUS(status))
-                                                : "linkfall died of signal " + std::to_string(WTERMSIG(status));
-            state.SkipWithError(why.c_str());
-            break;
-        }
+        state.SetIterationTime(seconds);
     }
-    posix_spawn_file_actions_destroy(&actions);
 }
-BENCHMARK(ProcessToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// Process start to the first frame on screen (the offscreen surface).
+void ProcessToFirstFrame(benchmark::State& state) { ProcessRun(state, false); }
+// The same run to the end of the process, shutdown included.
+void ProcessToExit(benchmark::State& state) { ProcessRun(state, true); }
+BENCHMARK(ProcessToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(ProcessToExit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void InitToFirstFrame(benchmark::State& state) {
     eng::log::SetStderr(false);

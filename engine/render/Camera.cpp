@@ -5,14 +5,12 @@
 #include "engine/assets/PrefabReader.h"
 #include "engine/core/Platform.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Immortal.h"
 
 namespace eng {
 
 namespace {
-std::vector<Camera*>& Registry() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
+std::vector<Camera*>& Registry() { return Immortal<std::vector<Camera*>>(); }
 }  // namespace
 
 Camera::Camera() { Registry().push_back(this); }

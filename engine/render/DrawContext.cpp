@@ -45,8 +45,19 @@ void DrawContext::Blit(SDL_Texture* texture, const Quad& q, float padX, float pa
     if (!texture || !(color.a > 0.002f)) return;
     SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
     SDL_SetTextureAlphaMod(texture, Channel(color.a));
-    const float w = q.width + 2 * padX, h = q.height + 2 * padY;
-    const SDL_FRect dst{q.center.x - w * 0.5f, q.center.y - h * 0.5f, w, h};
+    float w = q.width + 2 * padX, h = q.height + 2 * padY;
+    float x = q.center.x - w * 0.5f, y = q.center.y - h * 0.5f;
+    // Within a pixel of the texture's own size, draw it 1:1 on whole pixels: a plain copy is
+    // sharper than a resample, and much cheaper for the software renderer.
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (std::fabs(w - tw) < 1.f && std::fabs(h - th) < 1.f) {
+        w = float(tw);
+        h = float(th);
+        x = std::round(q.center.x - w * 0.5f);
+        y = std::round(q.center.y - h * 0.5f);
+    }
+    const SDL_FRect dst{x, y, w, h};
     if (std::fabs(q.angle) < 0.01f && !q.mirrored)
         SDL_RenderCopyF(_renderer.Sdl(), texture, nullptr, &dst);
     else
@@ -89,12 +100,20 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Affine& m, Vec2 size, C
         Blit(greyscale ? e.grey : e.texture, q, 0, 0, greyscale ? Grey(color) : color);
         return;
     }
+    const Color c = greyscale ? Grey(color) : color;
+    if (sprite.shape == Shape::Rect && std::fabs(q.angle) < 0.01f) {
+        // A straight rectangle needs no texture, and stays crisp where it meets the screen's edges.
+        SDL_SetRenderDrawColor(_renderer.Sdl(), Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a));
+        const SDL_FRect r{q.center.x - q.width * 0.5f, q.center.y - q.height * 0.5f, q.width, q.height};
+        SDL_RenderFillRectF(_renderer.Sdl(), &r);
+        return;
+    }
     float paramPixels = 0;
     if (sprite.shape == Shape::Ring)
         paramPixels = sprite.param * 0.5f * std::fmin(q.width, q.height);
     else if (sprite.shape == Shape::RoundedRect && size.x != 0 && size.y != 0)
         paramPixels = sprite.param * std::fmin(q.width / std::fabs(size.x), q.height / std::fabs(size.y));
-    DrawShape(sprite.shape, q, paramPixels, greyscale ? Grey(color) : color);
+    DrawShape(sprite.shape, q, paramPixels, c);
 }
 
 void DrawContext::DrawSprite(const Sprite& sprite, Vec3 center, Vec2 size, float angleDegrees, Color color) {

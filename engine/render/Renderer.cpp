@@ -15,6 +15,7 @@
 #include "engine/render/ShapeCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Immortal.h"
 #include "engine/ui/Canvas.h"
 
 namespace eng {
@@ -30,10 +31,9 @@ struct Renderer::Item {
 };
 
 namespace {
-std::vector<Renderable*>& Renderables() {
-    static std::vector<Renderable*> all;
-    return all;
-}
+std::vector<Renderable*>& Renderables() { return Immortal<std::vector<Renderable*>>(); }
+// Outside the renderer object, so texture holders torn down at the very end can still ask.
+uint64_t g_generation = 1;
 
 Canvas* CanvasAbove(GameObject& object) {
     for (GameObject* o = &object; o; o = o->Parent())
@@ -52,6 +52,8 @@ Renderer& Renderer::Main() {
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() { Shutdown(); }
+
+uint64_t Renderer::Generation() { return g_generation; }
 
 void Renderer::Register(Renderable* r) { Renderables().push_back(r); }
 
@@ -73,7 +75,7 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
     IMG_Init(IMG_INIT_PNG);
     _headless = headless;
     if (headless) {
-        _target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        _target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!_target) {
             Fail("offscreen surface");
             return false;
@@ -116,7 +118,7 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
     _shapes = std::make_unique<ShapeCache>(_sdl);
     _textures = std::make_unique<TextureCache>(_sdl);
     _fonts = std::make_unique<FontCache>();
-    ++_generation;
+    ++g_generation;
     return true;
 }
 
@@ -133,7 +135,7 @@ void Renderer::Shutdown() {
     _target = nullptr;
     if (_videoInited) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     _videoInited = false;
-    if (had) ++_generation;
+    if (had) ++g_generation;
 }
 
 void Renderer::RenderFrame() {

@@ -73,7 +73,7 @@ public:
     TextureCache& Textures() { return *_textures; }
     FontCache& Fonts() { return *_fonts; }
     // Changes with every Init and Shutdown, so holders of textures can tell theirs have gone.
-    uint64_t Generation() const { return _generation; }
+    static uint64_t Generation();
     uint64_t FrameCount() const { return _frame; }
     static void Register(Renderable* r);
     static void Unregister(Renderable* r);
@@ -91,7 +91,6 @@ private:
     bool _headless = false;
     bool _videoInited = false;
     Int2 _size{540, 960};
-    uint64_t _generation = 1;
     uint64_t _frame = 0;
     std::unique_ptr<ShapeCache> _shapes;
     std::unique_ptr<TextureCache> _textures;

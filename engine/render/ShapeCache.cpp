@@ -29,10 +29,10 @@ ShapeCache::Raster ShapeCache::Get(Shape shape, int width, int height, int param
     std::vector<uint8_t> alpha(size_t(w) * h);
     ShapeRaster::Rasterize(shape, width, height, float(paramPixels), degrees, alpha.data());
     std::vector<uint32_t> pixels(alpha.size());
-    SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32);
+    SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
     for (size_t i = 0; i < alpha.size(); ++i) pixels[i] = SDL_MapRGBA(format, 255, 255, 255, alpha[i]);
     SDL_FreeFormat(format);
-    SDL_Texture* texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture) return {};
     SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);

@@ -74,7 +74,7 @@ void Rasterize(Shape shape, int width, int height, float paramPixels, int degree
 int Bucket(float pixels) {
     int n = int(std::ceil(std::max(pixels, 1.f)));
     if (n <= 64) return n;
-    n = std::min(n, 4096);
+    n = std::min(n, 2048);  // larger drawings are stretched from this; the screen shows only part of them
     int step = 1;
     for (int v = n >> 6; v > 1; v >>= 1) step <<= 1;
     return ((n + step / 2) / step) * step;

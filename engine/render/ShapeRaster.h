@@ -20,7 +20,7 @@ Int2 RasterSize(int width, int height, int degrees);
 // rectangle's corner radius, in pixels.
 void Rasterize(Shape shape, int width, int height, float paramPixels, int degrees, uint8_t* alpha);
 
-// Pixel sizes used for cache keys: exact up to 64, then rounded to steps of about 3 %.
+// Pixel sizes used for cache keys: exact up to 64, then rounded to steps of about 3 %, at most 2048.
 int Bucket(float pixels);
 
 }  // namespace eng::ShapeRaster

@@ -117,7 +117,7 @@ TextRaster::~TextRaster() { Release(); }
 
 void TextRaster::Release() {
     // Textures die with the renderer that made them; only free ours while it still stands.
-    if (_texture && _generation == Renderer::Main().Generation()) SDL_DestroyTexture(_texture);
+    if (_texture && _generation == Renderer::Generation()) SDL_DestroyTexture(_texture);
     _texture = nullptr;
 }
 
@@ -125,7 +125,7 @@ bool TextRaster::Update(std::string_view text, const TextStyle& style) {
     Renderer& renderer = Renderer::Main();
     if (!renderer.Ready()) return false;
     const int size = std::clamp(style.pixelSize, 1, 1024);
-    const bool same = _generation == renderer.Generation() && text == _text && style.font == _font &&
+    const bool same = _generation == Renderer::Generation() && text == _text && style.font == _font &&
                       size == _pixelSize && style.align == _align && style.wrapWidth == _wrapWidth &&
                       style.lineSpacing == _lineSpacing && (!_tagged || style.color == _color);
     if (same) return _valid;
@@ -137,7 +137,7 @@ bool TextRaster::Update(std::string_view text, const TextStyle& style) {
     _align = style.align;
     _wrapWidth = std::max(style.wrapWidth, 0);
     _lineSpacing = style.lineSpacing > 0 ? style.lineSpacing : 1;
-    _generation = renderer.Generation();
+    _generation = Renderer::Generation();
     Rasterise();
     return _valid;
 }

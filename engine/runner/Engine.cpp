@@ -123,23 +123,40 @@ void Engine::RunFrame() {
         HandleEvent(event);
         _events.push_back(event);
     }
-    Input::BeginFrame(_events);
-    EventSystem::Process();
-
-    HttpClient::Main().Poll();
-    FrameUpdates::Main().Run();
-    Scheduler::Main().Tick();
-    Tweens::Tick();
-    UiSystem::Update();
-
+    Stage("input", [this] { Input::BeginFrame(_events); });
+    Stage("UI input", [] { EventSystem::Process(); });
+    Stage("network", [] { HttpClient::Main().Poll(); });
+    Stage("updates", [] { FrameUpdates::Main().Run(); });
+    Stage("tasks", [] { Scheduler::Main().Tick(); });
+    Stage("tweens", [] { Tweens::Tick(); });
+    Stage("UI layout", [] { UiSystem::Update(); });
     if (!_options.noRender) {
-        Renderer::Main().RenderFrame();
-        Renderer::Main().Present();
+        Stage("render", [] {
+            Renderer::Main().RenderFrame();
+            Renderer::Main().Present();
+        });
+        if (!_firstFrameLogged) {
+            _firstFrameLogged = true;
+            auto ms = std::chrono::duration<double, std::milli>(FrameClock::Clock::now() - _created).count();
+            log::Info("first frame drawn, " + std::to_string(int(ms)) + " ms after the engine was created");
+        }
     }
-
-    SceneManager::EndFrame();
+    Stage("end of frame", [] { SceneManager::EndFrame(); });
     StepScript();
     if (_options.frames && Time().frameCount >= *_options.frames) Quit(0);
+}
+
+template <class Fn>
+void Engine::Stage(const char* name, Fn&& fn) {
+    // A fault in one part of the frame is the game's bug, not a reason to lose the session: it is
+    // logged with its place, and the frame goes on.
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        log::Error(std::string("frame ") + std::to_string(Time().frameCount) + ", " + name + ": " + e.what());
+    } catch (...) {
+        log::Error(std::string("frame ") + std::to_string(Time().frameCount) + ", " + name + ": unknown exception");
+    }
 }
 
 void Engine::StepScript() {

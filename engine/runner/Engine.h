@@ -75,6 +75,8 @@ public:
     void HandleEvent(const SDL_Event& event);
 
 private:
+    template <class Fn>
+    void Stage(const char* name, Fn&& fn);
     void OnGameStart();
     void CheckSettings();
     void StepScript();
@@ -95,6 +97,8 @@ private:
     std::unique_ptr<ScriptRunner> _script;
     std::function<bool()> _onScriptEnd;
     bool _scriptEnded = false;
+    FrameClock::Clock::time_point _created = FrameClock::Clock::now();
+    bool _firstFrameLogged = false;
     std::vector<SDL_Event> _events;  // this frame's events, for Input; keeps its capacity
 };
 

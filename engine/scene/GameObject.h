@@ -25,7 +25,7 @@ public:
     static GameObject& Create(std::string name, GameObject* parent = nullptr);
     static void Destroy(GameObject& object);
     // Search of the active scene and the surviving objects: by name (depth first) or by a path
-    // "A/B/C" from a root.
+    // "A/B/C" from a root. Inactive objects are found too; destroyed ones are not.
     static GameObject* Find(std::string_view nameOrPath);
 
     const std::string& Name() const { return _name; }

@@ -9,7 +9,7 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(T* target) : _target(target), _guard(target ? target->GetGuard() : Guard{}) {}  // NOLINT: implicit on purpose
+    Ref(T* target) : _target(target), _guard(target ? target->GetGuard() : Guard{}) {}  // implicit: assign a pointer
     T* get() const { return _guard.Alive() ? _target : nullptr; }
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }

@@ -8,16 +8,14 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Immortal.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
 namespace eng {
 
 namespace {
-std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
+std::vector<Canvas*>& Registry() { return Immortal<std::vector<Canvas*>>(); }
 uint64_t g_sequence = 0;
 }  // namespace
 
@@ -121,7 +119,7 @@ void Canvas::LayoutRoot() {
 void Canvas::Layout() {
     LayoutRoot();
     auto* rt = gameObject().GetComponent<RectTransform>();
-    if (rt) LayoutChildren(gameObject(), rt->Size(), rt->Pivot());
+    if (rt) LayoutChildren(gameObject(), rt->SizeDelta(), rt->Pivot());
 }
 
 void Canvas::LayoutChildren(GameObject& object, Vec2 size, Vec2 pivot) {
@@ -130,7 +128,7 @@ void Canvas::LayoutChildren(GameObject& object, Vec2 size, Vec2 pivot) {
         if (!child.ActiveSelf() || child.Destroyed()) continue;
         if (auto* rt = child.GetComponent<RectTransform>()) {
             rt->Apply(size, pivot);
-            LayoutChildren(child, rt->Size(), rt->Pivot());
+            LayoutChildren(child, rt->SizeIn(size), rt->Pivot());
         } else {
             LayoutChildren(child, {0, 0}, {0, 0});
         }

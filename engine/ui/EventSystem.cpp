@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Immortal.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -31,10 +32,7 @@ struct State {
     std::vector<Ordered> canvases;
     State() { canvases.reserve(32); }
 };
-State& S() {
-    static State s;
-    return s;
-}
+State& S() { return Immortal<State>(); }
 
 // Canvas units, topmost first: the reverse of the order they are drawn in.
 void SortTopmostFirst(std::vector<Ordered>& out) {

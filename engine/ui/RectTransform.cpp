@@ -74,10 +74,7 @@ Vec2 RectTransform::ParentPivot() const {
     return rt ? rt->Pivot() : Vec2{0, 0};
 }
 
-Vec2 RectTransform::Size() const {
-    const Vec2 parent = ParentSize();
-    return {(_anchorMax.x - _anchorMin.x) * parent.x + _sizeDelta.x, (_anchorMax.y - _anchorMin.y) * parent.y + _sizeDelta.y};
-}
+Vec2 RectTransform::Size() const { return SizeIn(ParentSize()); }
 
 RectTransform::Box RectTransform::LocalRect() const {
     const Vec2 s = Size();

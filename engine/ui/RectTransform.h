@@ -31,6 +31,11 @@ public:
 
     // Size in canvas units, from the parent's size as it stands now.
     Vec2 Size() const;
+    // The size it has inside a parent of `parentSize`.
+    Vec2 SizeIn(Vec2 parentSize) const {
+        return {(_anchorMax.x - _anchorMin.x) * parentSize.x + _sizeDelta.x,
+                (_anchorMax.y - _anchorMin.y) * parentSize.y + _sizeDelta.y};
+    }
     // The rectangle in the object's own space (the pivot at the origin).
     Box LocalRect() const;
     // The rectangle's bounds on screen in pixels (top-left origin), with the layout brought up to

@@ -5,15 +5,13 @@
 
 #include "engine/assets/PrefabReader.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Immortal.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace eng {
 
 namespace {
-std::vector<Selectable*>& Registry() {
-    static std::vector<Selectable*> all;
-    return all;
-}
+std::vector<Selectable*>& Registry() { return Immortal<std::vector<Selectable*>>(); }
 }  // namespace
 
 Selectable::Selectable() { Registry().push_back(this); }

@@ -19,7 +19,8 @@ void Text::Draw(DrawContext& context, float alpha) {
     const float pixelsPerLocal = m.Column(1).Length() * context.GetView().pixelsPerUnit;
     const int size = TextRaster::ChooseSize(_fontSize * pixelsPerLocal, _raster.PixelSize());
     const float width = r.max.x - r.min.x;
-    const int wrap = _wrap ? std::max(1, int(width * size / _fontSize)) : 0;
+    // A rectangle with no width (not laid out, or collapsed) does not wrap at every letter.
+    const int wrap = _wrap && width >= 1 ? std::max(1, int(width * size / _fontSize)) : 0;
     const TextStyle style{_font, size, Color(), HorizontalOf(_alignment), wrap, _lineSpacing};
     const bool ready = _raster.Update(_text, style);
     if (_raster.PixelSize() <= 0) return;

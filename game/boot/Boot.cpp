@@ -34,9 +34,12 @@ eng::Task<> Boot::StartUp() {
 }
 
 eng::Task<> Boot::LoadScene() {
-    co_await eng::SceneManager::LoadSceneAsync(1, [guard = GetGuard(), this](float progress) {
+    // Named, not a temporary inside the co_await: g++ 12 destroys such a lambda temporary twice,
+    // which releases the guard's count twice and corrupts the heap.
+    std::function<void(float)> report = [guard = GetGuard(), this](float progress) {
         if (guard) Report(progress);
-    });
+    };
+    co_await eng::SceneManager::LoadSceneAsync(1, std::move(report));
 }
 
 void Boot::Report(float value) {

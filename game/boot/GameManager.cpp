@@ -51,6 +51,18 @@
 #include "stage/IStage.h"
 #include "stage/StageController.h"
 #include "ui/IGameUI.h"
+#include "ui/IInfoUI.h"
+#include "ui/ILoadUI.h"
+#include "ui/IResetUI.h"
+#include "ui/ISettingUI.h"
+#include "ui/ITipUI.h"
+#include "sdk/RewardAnimationController.h"
+#include "ui/GameUIController.h"
+#include "ui/InfoUIController.h"
+#include "ui/LoadUIController.h"
+#include "ui/ResetUIController.h"
+#include "ui/SettingUIController.h"
+#include "ui/TipUIController.h"
 
 namespace game {
 
@@ -105,11 +117,48 @@ void GameManager::BindServices(ServiceRegistry& r) {
         "ResolutionController");
     r.BindSingleton<ITheme, ThemeController>(
         [](ServiceRegistry& s) { return std::make_unique<ThemeController>(s.Get<IGlobal>()); }, "ThemeController");
+    r.BindSingleton<IRewardAnimationCon, RewardAnimationController>(
+        [](ServiceRegistry& s) {
+            return std::make_unique<RewardAnimationController>(s.Get<eng::AssetLoader>(), s.Get<IAudio>(),
+                                                               s.Get<ICamera>());
+        },
+        "RewardAnimationController");
     r.BindSingleton<IEffect, EffectController>(
         [](ServiceRegistry& s) {
             return std::make_unique<EffectController>(s.Get<eng::AssetLoader>(), s.Get<ICamera>(), s.Get<IGameUI>());
         },
         "EffectController");
+    r.BindSingleton<IGameUI, GameUIController>(
+        [](ServiceRegistry& s) {
+            return std::make_unique<GameUIController>(s.Get<ILevel>(), s.Get<ITheme>(), s.Get<ICamera>(),
+                                                      s.Get<IAudio>(), s.Get<eng::AssetLoader>(),
+                                                      s.Get<IZavController>(), s.Get<IRewardAnimationCon>(),
+                                                      s.Get<IGlobal>());
+        },
+        "GameUIController");
+    r.BindSingleton<ISettingUI, SettingUIController>(
+        [](ServiceRegistry& s) {
+            return std::make_unique<SettingUIController>(s.Get<eng::AssetLoader>(), s.Get<ITheme>(), s.Get<ICamera>(),
+                                                         s.Get<IAudio>(), s.Get<IGlobal>());
+        },
+        "SettingUIController");
+    r.BindSingleton<IResetUI, ResetUIController>(
+        [](ServiceRegistry& s) {
+            return std::make_unique<ResetUIController>(s.Get<eng::AssetLoader>(), s.Get<ITheme>(), s.Get<ICamera>());
+        },
+        "ResetUIController");
+    r.BindSingleton<IInfoUI, InfoUIController>(
+        [](ServiceRegistry& s) {
+            return std::make_unique<InfoUIController>(s.Get<eng::AssetLoader>(), s.Get<ITheme>(), s.Get<ICamera>(),
+                                                      s.Get<ILevel>());
+        },
+        "InfoUIController");
+    r.BindSingleton<ILoadUI, LoadUIController>("LoadUIController");
+    r.BindSingleton<ITipUI, TipUIController>(
+        [](ServiceRegistry& s) {
+            return std::make_unique<TipUIController>(s.Get<eng::AssetLoader>(), s.Get<ICamera>());
+        },
+        "TipUIController");
     r.BindSingleton<IStage, StageController>("StageController");
     r.BindSingleton<TouchHandler, StageTouch>("StageTouch");
     r.BindSingleton<ConnectHandler, StageConnect>("StageConnect");
@@ -137,6 +186,9 @@ bool GameManager::BuildServices(ServiceRegistry& r) {
               Build<ILine>(r, "LineController") & Build<INode>(r, "NodeController") &
               Build<ITouch>(r, "TouchController") & Build<ITheme>(r, "ThemeController") &
               Build<IResolution>(r, "ResolutionController") & Build<IGameUI>(r, "GameUIController") &
+              Build<ISettingUI>(r, "SettingUIController") & Build<IResetUI>(r, "ResetUIController") &
+              Build<IInfoUI>(r, "InfoUIController") & Build<ILoadUI>(r, "LoadUIController") &
+              Build<ITipUI>(r, "TipUIController") &
               Build<IStage>(r, "StageController") & Build<TouchHandler>(r, "StageTouch") &
               Build<ConnectHandler>(r, "StageConnect") & Build<MergeHandler>(r, "StageMerge") &
               Build<FallHandler>(r, "StageFall") & Build<HitHandler>(r, "StageHit") &
@@ -183,7 +235,22 @@ eng::Task<> GameManager::LoadAsync() {
         if (!alive) co_return;
         eng::log::Info("GameManager: game screen loaded");
     }
+    if (r.IsBuilt<ILoadUI>()) {
+        co_await r.Get<ILoadUI>().PreLoad(true);
+        if (!alive) co_return;
+    }
     CheckedStart();
+    // These screens may finish loading after play has begun.
+    std::vector<IUI*> later;
+    if (r.IsBuilt<ISettingUI>()) later.push_back(&r.Get<ISettingUI>());
+    if (r.IsBuilt<IResetUI>()) later.push_back(&r.Get<IResetUI>());
+    if (r.IsBuilt<IInfoUI>()) later.push_back(&r.Get<IInfoUI>());
+    if (r.IsBuilt<ITipUI>()) later.push_back(&r.Get<ITipUI>());
+    for (IUI* screen : later) {
+        co_await screen->PreLoad(false);
+        if (!alive) co_return;
+    }
+    eng::log::Info("GameManager: screens loaded");
 }
 
 void GameManager::CheckedStart() {

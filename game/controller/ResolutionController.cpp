@@ -48,21 +48,22 @@ void ResolutionController::Init(Bounds view) {
         _bkg->transform().SetPosition(at);
         _bkg->SetSize(BkgSize);
     }
-    ApplyBackground();
+    // The outline too: a game that starts in the light theme would otherwise show the dark
+    // outline of the asset until the theme is switched.
+    ApplyTheme();
 }
 
-void ResolutionController::ApplyBackground() {
-    if (!_bkg || !_theme) return;
-    _bkg->SetColor(_theme->GetNegativesColor());
-    const auto& children = _bkg->gameObject().Children();
-    if (!children.empty()) children.front()->SetActive(!_theme->DarkTheme());
+void ResolutionController::ApplyTheme() {
+    if (!_theme) return;
+    if (_bkg) {
+        _bkg->SetColor(_theme->GetNegativesColor());
+        const auto& children = _bkg->gameObject().Children();
+        if (!children.empty()) children.front()->SetActive(!_theme->DarkTheme());
+    }
+    if (_outline) _outline->SetColor(eng::Color::FromHtml(_theme->DarkTheme() ? DarkOutline : LightOutline).value());
 }
 
-void ResolutionController::OnTheme(const std::any&) {
-    ApplyBackground();
-    if (_outline && _theme)
-        _outline->SetColor(eng::Color::FromHtml(_theme->DarkTheme() ? DarkOutline : LightOutline).value());
-}
+void ResolutionController::OnTheme(const std::any&) { ApplyTheme(); }
 
 void ResolutionController::Dispose() {
     if (!_vfs) return;

@@ -33,7 +33,7 @@ public:
 
 private:
     void OnTheme(const std::any& arg);
-    void ApplyBackground();
+    void ApplyTheme();
 
     eng::AssetLoader* _vfs;
     eng::AssetHandle _assetOutline;

@@ -10,6 +10,9 @@
 #include "node/NodeExtend.h"
 #include "stage/IStage.h"
 #include "stage/IStageNode.h"
+#include "ui/GameUI.h"
+#include "ui/GameUIController.h"
+#include "ui/ToolBar.h"
 
 namespace game {
 
@@ -42,6 +45,13 @@ eng::Json Chain() {
     for (eng::Int2 c : touch->Connects()) cells.push_back(Cell(c));
     return cells;
 }
+eng::Json Preview() {
+    auto* screen = dynamic_cast<GameUIController*>(Built<IGameUI>());
+    GameUI* view = screen ? screen->View() : nullptr;
+    ToolBar* toolBar = view ? view->GetToolBar() : nullptr;
+    std::optional<int> shown = toolBar ? toolBar->Preview() : std::nullopt;
+    return shown ? eng::Json(*shown) : eng::Json(nullptr);
+}
 }  // namespace
 
 void PipelineDump::Add() {
@@ -59,6 +69,7 @@ void PipelineDump::Add() {
         return command ? eng::Json(command->QueuedCount()) : eng::Json(nullptr);
     });
     eng::Dump::AddSection("chain", Chain);
+    eng::Dump::AddSection("preview", Preview);
 }
 
 void PipelineDump::Remove() {

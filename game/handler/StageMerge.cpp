@@ -23,6 +23,9 @@ void StageMerge::OnMerge(std::vector<eng::Int2> croods) { Merge(std::move(croods
 eng::Task<> StageMerge::Merge(std::vector<eng::Int2> croods) {
     if (croods.size() < 2) co_return;
     IStage* stage = _stage;
+    ICommand* command = _command;
+    std::vector<eng::Int2> others(croods.begin(), croods.end() - 1);
+    bool left = false;
     stage->Lock();
     try {
         _audio->PlayMerge(eng::Rng().Range(1, MergeSoundCount + 1));
@@ -38,23 +41,25 @@ eng::Task<> StageMerge::Merge(std::vector<eng::Int2> croods) {
             if (Node* node = _stageNode->GetNode(c); node && node->NodeState() == ENodeState::EPPBall)
                 isShowLevelPP = true;
         }
-        std::vector<eng::Int2> others(croods.begin(), croods.end() - 1);
         for (eng::Int2 c : others) {
             score += _stageNode->GetScore(c);
             _stageNode->MergeReturnNode(c, target, eng::Vec3::One(), FlyMs);
+            left = true;
         }
         score += _stageNode->GetScore(last);
 
         int p = MergedValue(v, len);
-        _command->AddPostCommand(len, p, score, last, isShowLevelPP);
+        command->AddPostCommand(len, p, score, last, isShowLevelPP);
         co_await _stageNode->MergeNode(p, last, eng::Vec3::One(), LandDelayMs, LandMs);
         _stageMatrix->SaveMatrix();
-        _command->AddFallCommand(std::move(others));
     } catch (...) {
-        // Whatever broke, the player must get the board back.
+        // Whatever broke, the player gets the board back: unlocked, and whole once the fall has
+        // filled the cells the chain's balls already left.
+        if (left) command->AddFallCommand(std::move(others));
         stage->Unlock();
         throw;
     }
+    command->AddFallCommand(std::move(others));
     stage->Unlock();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTweens.h"
+#include "ui/WorldPosition.h"
 
 namespace game {
 
@@ -58,15 +59,15 @@ void LevelBar::ShowLevelBar(int level, int step) {
 }
 
 eng::Vec3 LevelBar::PreLevelBallPosition() const {
-    return _preLevelImage ? _preLevelImage->transform().Position() : transform().Position();
+    return _preLevelImage ? WorldPosition(_preLevelImage->gameObject()) : WorldPosition(gameObject());
 }
 
 eng::Vec3 LevelBar::LevelCenterPosition() const {
-    return _levelBar ? _levelBar->transform().Position() : transform().Position();
+    return _levelBar ? WorldPosition(_levelBar->gameObject()) : WorldPosition(gameObject());
 }
 
 eng::Vec3 LevelBar::NextLevelBallPosition() const {
-    return _nextLevelImage ? _nextLevelImage->transform().Position() : transform().Position();
+    return _nextLevelImage ? WorldPosition(_nextLevelImage->gameObject()) : WorldPosition(gameObject());
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/assets/PrefabReader.h"
 #include "engine/task/Scheduler.h"
 #include "engine/ui/Text.h"
+#include "ui/WorldPosition.h"
 #include "widget/SimpleButton.h"
 
 namespace game {
@@ -53,7 +54,7 @@ void TopInfo::Unlock() {
     if (_themeBtn) _themeBtn->Unlock();
 }
 
-eng::Vec3 TopInfo::PPBtnPositon() const { return _ppBtn ? _ppBtn->transform().Position() : eng::Vec3{}; }
+eng::Vec3 TopInfo::PPBtnPositon() const { return _ppBtn ? WorldPosition(_ppBtn->gameObject()) : eng::Vec3{}; }
 
 eng::Task<> TopInfo::OnPauseClick() {
     _pauseBtn->Lock();

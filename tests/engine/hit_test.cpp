@@ -87,13 +87,21 @@ TEST_F(HitTest, TheTopmostElementTakesThePress) {
     MakeButton(high.gameObject(), "HighCanvas", 1000, 1000, 60, 60);
     Canvas& later = MakeCanvas("Later", 1);
     MakeButton(later.gameObject(), "LaterCanvas", 980, 980, 100, 100);
+    // The "OverUI" layer is above "UI" whatever the orders.
+    Canvas& ui = MakeCanvas("Screens", 10000);
+    ui.SetSortingLayer("UI");
+    MakeButton(ui.gameObject(), "Screen", 500, 500, 100, 100);
+    Canvas& overUi = MakeCanvas("Coins", -10000);
+    overUi.SetSortingLayer("OverUI");
+    MakeButton(overUi.gameObject(), "Coin", 550, 550, 100, 100);
     UiSystem::Update();
 
     Tap(200, 200);   // both overlap here
     Tap(120, 120);   // only the lower sibling
     Tap(1030, 1030); // both canvases overlap here
     Tap(990, 990);   // only the later canvas
-    EXPECT_EQ(clicks, (std::vector<std::string>{"Over", "Under", "HighCanvas", "LaterCanvas"}));
+    Tap(575, 575);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Over", "Under", "HighCanvas", "LaterCanvas", "Coin"}));
 }
 
 TEST_F(HitTest, OverlayCanvasesAreAboveCameraCanvasesAndHigherCamerasAboveLower) {

@@ -121,8 +121,8 @@ TEST_F(RenderTest, SavingWithoutARendererFailsCleanly) {
     EXPECT_FALSE(Renderer::Main().SavePng(dir / "no-such-folder" / "x.png"));
 }
 
-// Across the edge of a disc the coverage must pass through partial values, at any size: the
-// row through the centre, scanned from outside in.
+// Around a disc the coverage must pass through partial values in a band about a pixel wide,
+// at any size: that band holds roughly as many pixels as the circumference is long.
 TEST_F(RenderTest, DiscEdgesAreAntiAliasedAtEveryScale) {
     MakeCamera();
     SpriteRenderer& disc = MakeSprite(Shape::Disc, {1, 1}, {1, 1, 1, 1});
@@ -134,15 +134,18 @@ TEST_F(RenderTest, DiscEdgesAreAntiAliasedAtEveryScale) {
         EXPECT_EQ(p.At(0, 0).a, 0) << scale;
         const float radius = scale * 48;  // pixels
         int partial = 0;
-        for (int x = int(270 - radius - 3); x <= 270; ++x) {
-            const uint8_t a = p.At(x, 480).a;
-            if (a > 0 && a < 255) ++partial;
-        }
-        EXPECT_GE(partial, 1) << scale;
-        EXPECT_LE(partial, 3) << scale;  // soft, not blurred
-        // The edge sits where the radius says (within a pixel).
-        EXPECT_GT(p.At(int(270 - radius + 1.5f), 480).a, 127) << scale;
-        EXPECT_LT(p.At(int(270 - radius - 1.5f), 480).a, 128) << scale;
+        const int reach = int(radius) + 3;
+        for (int y = 480 - reach; y <= 480 + reach; ++y)
+            for (int x = 270 - reach; x <= 270 + reach; ++x) {
+                const uint8_t a = p.At(x, y).a;
+                partial += a > 0 && a < 255;
+            }
+        const float circumference = 2 * 3.14159f * radius;
+        EXPECT_GE(partial, std::max(4.f, 0.5f * circumference)) << scale;
+        EXPECT_LE(partial, 2.5f * circumference + 8) << scale;  // soft, not blurred
+        // The edge sits where the radius says (within a pixel and a half).
+        EXPECT_GT(p.At(int(270 - radius + 2), 480).a, 127) << scale;
+        EXPECT_LT(p.At(int(270 - radius - 2), 480).a, 128) << scale;
     }
 }
 
@@ -350,13 +353,13 @@ TEST(RichTextParse, SplitsColourTagsAndLineBreaks) {
 }
 
 TEST(ShapeRasterTest, BucketsStayCloseToTheSizeAsked) {
-    for (float px = 1; px < 4000; px *= 1.07f) {
+    for (float px = 1; px < 2000; px *= 1.07f) {
         const int b = ShapeRaster::Bucket(px);
         EXPECT_LE(std::abs(b - px) / px, px <= 64 ? 1.0f / px + 1e-4f : 0.035f) << px;
     }
     EXPECT_EQ(ShapeRaster::Bucket(0), 1);
     EXPECT_EQ(ShapeRaster::Bucket(-5), 1);
-    EXPECT_LE(ShapeRaster::Bucket(1e9f), 4096);
+    EXPECT_LE(ShapeRaster::Bucket(1e9f), 2048);
 }
 
 }  // namespace

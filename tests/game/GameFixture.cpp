@@ -16,7 +16,6 @@
 #include "node/INode.h"
 #include "node/Node.h"
 #include "progress/SaveFile.h"
-#include "ui/IGameUI.h"
 
 namespace game_test {
 
@@ -24,23 +23,6 @@ namespace {
 
 constexpr const char* FixtureKey = "GameFixture.GameStart";
 
-// Until the game screen is part of the game, a screen that remembers the preview and the lock, so
-// the board can be built and played. The game's own binding replaces it once it exists.
-class StandInGameUI : public game::IGameUI {
-public:
-    eng::Task<> PreLoad(bool) override { co_return; }
-    void Lock() override { locked = true; }
-    void Unlock() override { locked = false; }
-    void ShowPreview(int p) override { preview = p; }
-    void HidePreview() override { preview.reset(); }
-    void Reset() override {}
-    eng::Vec3 GetPreLevelBallPosition() override { return {1, 14, 10}; }
-    eng::Vec3 GetLevelCenterPosition() override { return {4.5f, 14, 10}; }
-    eng::Vec3 GetNextLevelBallPosition() override { return {8, 14, 10}; }
-
-    bool locked = true;
-    std::optional<int> preview;
-};
 
 }  // namespace
 
@@ -114,12 +96,7 @@ void GameFixture::Boot(BootOptions options) {
     eng::EventBus::Main().Register("GameStart", eng::EventBus::DefaultGroup, this, FixtureKey,
                                    [this](const std::any&) { _started = true; });
     _engine->Start();
-    for (int i = 0; i < 625 && !_started; ++i) {
-        Frame();
-        eng::ServiceRegistry* registry = eng::ServiceRegistry::Main();
-        if (registry && registry->Running() && !registry->IsBound<game::IGameUI>())
-            registry->BindSingleton<game::IGameUI, StandInGameUI>("StandInGameUI");
-    }
+    for (int i = 0; i < 625 && !_started; ++i) Frame();
     ASSERT_TRUE(_started) << "the game did not start";
 }
 

@@ -418,3 +418,25 @@ TEST_F(PersistTest, ReadOnlyStoreReadsAPrivateCopyOfThePackagedFile) {
     EXPECT_FALSE(fs::exists(assets.Path().string() + "/Data.db-wal"));
     eng::Platform::SetAssetsDir({});
 }
+
+TEST_F(PersistTest, EncodedDocumentsAreCheckedBeforeTheyAreStored) {
+    auto store = OpenStore();
+    eng::DocumentStore& db = store->Db();
+    std::vector<uint8_t> good = game::BsonWriter().Int32("_id", 1).Int64("ZeroDay", 5).Finish();
+    std::vector<uint8_t> otherId = game::BsonWriter().Int32("_id", 2).Finish();
+    std::vector<uint8_t> noId = game::BsonWriter().Bool("Mute", true).Finish();
+    std::vector<uint8_t> cut(good.begin(), good.end() - 3);
+    for (const auto* bad : {&otherId, &noId, &cut}) {
+        try {
+            db.InsertBson("GlobalData", 1, *bad);
+            ADD_FAILURE() << "stored a bad document";
+        } catch (const eng::StoreError& e) {
+            EXPECT_EQ(e.Kind(), eng::StoreErrorKind::BadDocument);
+        }
+    }
+    EXPECT_FALSE(db.CollectionExists("GlobalData"));
+    EXPECT_FALSE(db.UpdateBson("GlobalData", 1, good));
+    db.InsertBson("GlobalData", 1, good);
+    EXPECT_EQ((*db.FindById("GlobalData", 1))["ZeroDay"], 5);
+    EXPECT_EQ(StoredFields(DbPath(), "GlobalData"), (std::vector<std::pair<int, std::string>>{{0x10, "_id"}, {0x12, "ZeroDay"}}));
+}

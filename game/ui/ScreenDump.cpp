@@ -1,0 +1,102 @@
+#include "ui/ScreenDump.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "engine/format/Json.h"
+#include "engine/runner/Dump.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "ui/GameUI.h"
+#include "ui/LevelBar.h"
+
+namespace game {
+
+namespace {
+
+std::vector<std::string>& Screens() {
+    static std::vector<std::string> screens;
+    return screens;
+}
+
+// Names made by the runner's rule from a view's field: a capital, then letters and digits.
+bool FollowsNamingRule(const std::string& name) {
+    return !name.empty() && std::isupper(static_cast<unsigned char>(name[0])) &&
+           std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// Depth first, as scripts find objects, so the first object of a name is the one a script
+// addresses; objects that are not shown are left out.
+template <class Visit>
+void Walk(eng::GameObject& object, Visit& visit) {
+    if (!object.ActiveSelf()) return;
+    visit(object);
+    for (const auto& child : object.Children()) Walk(*child, visit);
+}
+
+template <class Entry>
+eng::Json Collect(Entry entry) {
+    eng::Json out = eng::Json::object();
+    for (const std::string& screen : Screens()) {
+        eng::GameObject* root = eng::GameObject::Find(screen);
+        if (!root || !root->ActiveInHierarchy()) continue;
+        auto visit = [&](eng::GameObject& object) {
+            if (object.Name() == screen || !FollowsNamingRule(object.Name())) return;
+            std::string key = screen + "/" + object.Name();
+            if (out.contains(key)) return;
+            if (std::optional<eng::Json> value = entry(object)) out[key] = std::move(*value);
+        };
+        Walk(*root, visit);
+    }
+    return out;
+}
+
+eng::Json ScreensSection() {
+    eng::Json out = eng::Json::object();
+    for (const std::string& screen : Screens()) {
+        eng::GameObject* root = eng::GameObject::Find(screen);
+        out[screen] = root && root->ActiveInHierarchy();
+    }
+    return out;
+}
+
+eng::Json TextsSection() {
+    return Collect([](eng::GameObject& object) -> std::optional<eng::Json> {
+        auto* text = object.GetComponent<eng::Text>();
+        if (!text || !text->Enabled()) return std::nullopt;
+        return eng::Json(text->GetText());
+    });
+}
+
+eng::Json ButtonsSection() {
+    return Collect([](eng::GameObject& object) -> std::optional<eng::Json> {
+        auto* button = object.GetComponent<eng::Button>();
+        if (!button) return std::nullopt;
+        return eng::Json{{"enabled", button->Enabled()}, {"interactable", button->Interactable()}};
+    });
+}
+
+eng::Json LevelBarSection() {
+    eng::GameObject* root = eng::GameObject::Find("GameUI");
+    GameUI* view = root ? root->GetComponent<GameUI>() : nullptr;
+    LevelBar* bar = view ? view->GetLevelBar() : nullptr;
+    return bar ? eng::Json(bar->TargetFill()) : eng::Json(nullptr);
+}
+
+}  // namespace
+
+void ScreenDump::Install() {
+    eng::Dump::AddSection("screens", ScreensSection);
+    eng::Dump::AddSection("texts", TextsSection);
+    eng::Dump::AddSection("buttons", ButtonsSection);
+    eng::Dump::AddSection("levelbar", LevelBarSection);
+}
+
+void ScreenDump::Track(std::string name) {
+    std::vector<std::string>& screens = Screens();
+    if (std::find(screens.begin(), screens.end(), name) == screens.end()) screens.push_back(std::move(name));
+}
+
+}  // namespace game

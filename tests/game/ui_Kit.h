@@ -1,0 +1,86 @@
+#pragma once
+// The real game booted headless (GameFixture), plus what the screen tests need: clicks that go
+// through the pointer and the UI's hit-testing as a player's would, the dump's screen sections and
+// a log of the events raised.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "engine/app/EventBus.h"
+#include "engine/runner/EngineScriptHost.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
+
+namespace ui_test {
+
+class UiGameTest : public game_test::GameFixture {
+protected:
+    void TearDown() override {
+        for (const std::string& name : _logged)
+            eng::EventBus::Main().Remove(name, eng::EventBus::DefaultGroup, this, "ui_test.log");
+        GameFixture::TearDown();
+    }
+
+    // The object a script's "SCREEN/NAME" names; fails the test when there is none.
+    eng::GameObject* Find(const std::string& path) {
+        size_t slash = path.find('/');
+        eng::GameObject* object = nullptr;
+        auto error = eng::FindScreenObject(path.substr(0, slash), path.substr(slash + 1), object);
+        EXPECT_FALSE(error) << *error;
+        return object;
+    }
+    template <class T>
+    T* Part(const std::string& path) {
+        eng::GameObject* object = Find(path);
+        T* part = object ? object->GetComponent<T>() : nullptr;
+        EXPECT_NE(part, nullptr) << path;
+        return part;
+    }
+
+    // A tap in the middle of the object: a press in one frame, the release in the next.
+    void Click(const std::string& path) {
+        eng::GameObject* object = Find(path);
+        auto* rect = object ? object->GetComponent<eng::RectTransform>() : nullptr;
+        ASSERT_NE(rect, nullptr) << path << " is not a UI object";
+        eng::RectTransform::Box box = rect->ScreenRect();
+        Press(box.Center());
+        Release();
+    }
+
+    eng::Json Screens() { return Dump()["screens"]; }
+    bool Shown(const std::string& screen) { return Screens()[screen].get<bool>(); }
+    // The screens shown besides the game screen.
+    std::vector<std::string> Overlays() {
+        std::vector<std::string> out;
+        for (auto& [name, on] : Screens().items())
+            if (on.get<bool>() && name != "GameUI" && name != "Loading") out.push_back(name);
+        return out;
+    }
+    eng::Json Texts() { return Dump()["texts"]; }
+    eng::Json Buttons() { return Dump()["buttons"]; }
+
+    // Records each raise of `names` (and, for "U2UChangeUI", its open flag and screen) in `Events`.
+    void Log(std::initializer_list<std::string> names) {
+        for (const std::string& name : names) {
+            _logged.push_back(name);
+            eng::EventBus::Main().Register(name, eng::EventBus::DefaultGroup, this, "ui_test.log",
+                                           [this, name](const std::any& payload) {
+                                               std::string entry = name;
+                                               if (auto* change = eng::As<game::events::U2UChangeUI>(payload))
+                                                   entry += std::string(change->Open ? " open " : " close ") + change->Name;
+                                               Events.push_back(entry);
+                                           });
+        }
+    }
+    int Count(const std::string& entry) const { return int(std::count(Events.begin(), Events.end(), entry)); }
+
+    std::vector<std::string> Events;
+
+private:
+    std::vector<std::string> _logged;
+};
+
+}  // namespace ui_test
