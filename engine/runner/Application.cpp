@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -32,19 +31,23 @@ std::string Quoted(const std::filesystem::path& p) {
     return quoted;
 }
 
+// Scripts are typed by people; anything this large is a wrong path (a device, a log), not a script.
+constexpr size_t MaxScriptBytes = 4 << 20;
+
 std::optional<std::string> ReadText(const std::filesystem::path& file, std::string& text) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return std::string("it is a folder");
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::string(std::strerror(errno));
-    std::stringstream s;
-    s << in.rdbuf();
+    text.resize(MaxScriptBytes + 1);
+    in.read(text.data(), std::streamsize(text.size()));
     if (in.bad()) return std::string("read error");
-    text = s.str();
+    text.resize(size_t(in.gcount()));
+    if (text.size() > MaxScriptBytes) return "larger than " + std::to_string(MaxScriptBytes >> 20) + " MB";
     return std::nullopt;
 }
 
-}  // namespace
-
-int RunApplication(int argc, char** argv, const AppHooks& hooks) {
+int Run(int argc, char** argv, const AppHooks& hooks) {
     OptionParser parser;
     for (const auto& option : hooks.options) parser.Add(option);
     Options options;
@@ -110,6 +113,22 @@ int RunApplication(int argc, char** argv, const AppHooks& hooks) {
     engine.Shutdown();
     log::CloseFile();
     return status;
+}
+
+}  // namespace
+
+int RunApplication(int argc, char** argv, const AppHooks& hooks) {
+    // Whatever escapes (a hook's bug, a failing scene registration) ends the program with a line
+    // that says so instead of an abort; the engine has shut down on the way out.
+    try {
+        return Run(argc, argv, hooks);
+    } catch (const std::exception& e) {
+        log::Error(std::string("linkfall: unexpected error: ") + e.what());
+    } catch (...) {
+        log::Error("linkfall: unexpected error");
+    }
+    log::CloseFile();
+    return 2;
 }
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <thread>
 
 #include "engine/app/EventBus.h"
@@ -44,11 +45,12 @@ Engine* Engine::Current() { return g_current; }
 
 std::optional<std::string> Engine::Init() {
     if (_initialised) return std::nullopt;
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return SdlError("cannot start SDL");
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) return SdlError("cannot start SDL");
     if (!Renderer::Main().Init(_options.screenWidth, _options.screenHeight, _options.headless)) {
+        std::string error =
+            SdlError(_options.headless ? "cannot open the offscreen surface" : "cannot open the window");
         SDL_Quit();
-        return "cannot open the " + std::string(_options.headless ? "offscreen surface" : "window") + " (" +
-               SDL_GetError() + ")";
+        return error;
     }
     SDL_RendererInfo info{};
     _vsync = SDL_GetRendererInfo(Renderer::Main().Sdl(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
@@ -99,8 +101,10 @@ int Engine::Run() {
     while (!_quit) {
         if (_background) {
             // Nothing runs while away: wait for the event that brings the application back.
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, 250)) HandleEvent(event);
+            Stage("events", [this] {
+                SDL_Event event;
+                if (SDL_WaitEventTimeout(&event, 250)) HandleEvent(event);
+            });
             continue;
         }
         auto started = FrameClock::Clock::now();
@@ -118,11 +122,13 @@ void Engine::RunFrame() {
     Time().Advance(_clock.NextDelta());
 
     _events.clear();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        HandleEvent(event);
-        _events.push_back(event);
-    }
+    Stage("events", [this] {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            _events.push_back(event);
+            HandleEvent(event);
+        }
+    });
     Stage("input", [this] { Input::BeginFrame(_events); });
     Stage("UI input", [] { EventSystem::Process(); });
     Stage("network", [] { HttpClient::Main().Poll(); });
@@ -165,11 +171,11 @@ void Engine::StepScript() {
     if (!_script->Finished()) return;
     _scriptEnded = true;
     if (const auto& failure = _script->Failure()) {
-        log::Error("script " + _options.script.string() + " " + failure->ToString());
+        log::Error("script '" + _options.script.string() + "' " + failure->ToString());
         Quit(2);
         return;
     }
-    if (!_onScriptEnd || !_onScriptEnd()) Quit(0);
+    if (_script->QuitLine() || !_onScriptEnd || !_onScriptEnd()) Quit(0);
 }
 
 void Engine::HandleEvent(const SDL_Event& event) {

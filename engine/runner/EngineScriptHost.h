@@ -4,6 +4,7 @@
 namespace eng {
 
 class Engine;
+class GameObject;
 
 // The script's view of the running engine: pointer lines go into Input as injected events, object
 // lines look up the scene, screenshots and dumps go through the renderer and Dump.
@@ -30,7 +31,6 @@ private:
 
 // The object named `name` under the screen root named `screen` (depth first), or the reason there
 // is none. Shared with anything else that addresses UI objects the way scripts do.
-class GameObject;
 std::optional<std::string> FindScreenObject(const std::string& screen, const std::string& name, GameObject*& out);
 
 }  // namespace eng

@@ -14,7 +14,9 @@ namespace eng {
 //   screenshot FILE | dump FILE | log TEXT | quit
 // A '#' at the start of a line or after white space starts a comment; TEXT and FILE are the rest of
 // the line, trimmed.
-enum class ScriptOp { Wait, Frames, Down, Move, Up, Tap, Drag, TapCell, Chain, Click, Type, Screenshot, Dump, Log, Quit };
+enum class ScriptOp {
+    Wait, Frames, Down, Move, Up, Tap, Drag, TapCell, Chain, Click, Type, Screenshot, Dump, Log, Quit
+};
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Quit;

@@ -131,6 +131,7 @@ bool ScriptRunner::Run(const ScriptCommand& cmd) {
             return true;
         case ScriptOp::Quit:
             _finished = true;
+            _quitLine = true;
             return true;
     }
     return true;

@@ -47,6 +47,8 @@ public:
     // Every line has run (or a quit line did), or a line failed.
     bool Finished() const { return _finished || _failure.has_value(); }
     const std::optional<ScriptError>& Failure() const { return _failure; }
+    // A `quit` line ended the script (the program ends now, whatever would otherwise follow).
+    bool QuitLine() const { return _quitLine; }
 
 private:
     // Runs the current line's action for this step; true when the line is over and the next one
@@ -62,6 +64,7 @@ private:
     size_t _phase = 0;
     double _waitStartMs = 0;
     bool _finished = false;
+    bool _quitLine = false;
     std::optional<ScriptError> _failure;
 };
 

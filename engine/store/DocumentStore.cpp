@@ -154,4 +154,10 @@ std::optional<Json> DocumentStore::FindById(std::string_view collection, int64_t
     }
 }
 
+void DocumentStore::InTransaction(const std::function<void()>& work) {
+    SqliteTransaction tx(*_file);
+    work();
+    tx.Commit();
+}
+
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,6 +52,12 @@ public:
     bool UpdateBson(std::string_view collection, int64_t id, std::span<const uint8_t> bson);
     // The stored document with its "_id"; empty when there is none.
     std::optional<Json> FindById(std::string_view collection, int64_t id);
+
+    // Runs `work` as one write: all the changes it makes reach the file together when it returns,
+    // and none of them when it throws (the exception goes on to the caller) or the program dies
+    // half way. Transactions do not nest, and Rename opens one of its own, so neither may be
+    // called from `work` (StoreError).
+    void InTransaction(const std::function<void()>& work);
 
 private:
     const std::vector<uint8_t>& Encode(int64_t id, const Json& document);

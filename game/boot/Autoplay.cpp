@@ -11,9 +11,12 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/runner/Engine.h"
+#include "engine/runner/EngineScriptHost.h"
 #include "engine/runner/Options.h"
 #include "engine/runner/ScriptRunner.h"
+#include "engine/scene/GameObject.h"
 #include "engine/task/Scheduler.h"
+#include "engine/ui/RectTransform.h"
 #include "handler/CommandController.h"
 #include "handler/ICommand.h"
 #include "progress/IGlobal.h"
@@ -117,19 +120,34 @@ eng::Task<bool> Autoplay::Drag(std::vector<eng::Int2> chain) {
     co_return false;
 }
 
-bool Autoplay::UseFreeProp() {
+eng::Task<bool> Autoplay::UseFreeProp() {
     // Only these two can make a move out of a board without one; double and multiple cannot.
     auto& global = Registry()->Get<IGlobal>();
-    auto& bus = eng::EventBus::Main();
     if (global.PropShuffleNumCanUse()) {
-        bus.Raise(events::U2GShuffleProp::Event);
-        return true;
+        co_await Press("ShuffleBtn", events::U2GShuffleProp::Event);
+        co_return true;
     }
     if (global.PropFilterNumCanUse()) {
-        bus.Raise(events::U2GFilterProp::Event);
-        return true;
+        co_await Press("FilterBtn", events::U2GFilterProp::Event);
+        co_return true;
     }
-    return false;
+    co_return false;
+}
+
+eng::Task<> Autoplay::Press(std::string_view button, std::string_view request) {
+    eng::GameObject* object = nullptr;
+    auto* rect = eng::FindScreenObject("GameUI", std::string(button), object) ? nullptr
+                                                                               : object->GetComponent<eng::RectTransform>();
+    if (!rect) {
+        // No game screen to press on: ask for the prop the way its button would.
+        eng::EventBus::Main().Raise(request);
+        co_return;
+    }
+    eng::Vec2 centre = rect->ScreenRect().Center();
+    eng::Input::InjectDown(centre.x, centre.y);
+    co_await eng::NextFrame();
+    eng::Input::InjectUp();
+    co_await eng::NextFrame();
 }
 
 eng::Task<> Autoplay::Play() {
@@ -142,7 +160,7 @@ eng::Task<> Autoplay::Play() {
             if (!matrix) throw std::runtime_error("the board service has no cells");
             std::vector<eng::Int2> chain = finder.Find(*matrix);
             if (chain.empty()) {
-                if (!UseFreeProp()) {
+                if (!co_await UseFreeProp()) {
                     Finish("stopped early: no chain on the board and no free shuffle or filter");
                     co_return;
                 }

@@ -35,7 +35,9 @@ private:
     eng::Task<> WaitIdle();
     // Drags the chain; false when the board did not take it.
     eng::Task<bool> Drag(std::vector<eng::Int2> chain);
-    bool UseFreeProp();
+    // Presses the tool-bar button of a free shuffle or filter; false when there is none.
+    eng::Task<bool> UseFreeProp();
+    eng::Task<> Press(std::string_view button, std::string_view request);
     void Finish(const std::string& why);
 
     int _requested = 0;

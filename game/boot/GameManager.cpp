@@ -199,13 +199,17 @@ bool GameManager::BuildServices(ServiceRegistry& r) {
 
 void GameManager::Awake() {
     ServiceRegistry* registry = ServiceRegistry::Main();
+    bool running = registry && registry->Running();
+    if (running) {
+        BindServices(*registry);
+        eng::log::Info("GameManager: bound the services");
+    }
+    // Even without services the handlers are registered, so that OnDestroy always has its pairs.
     RegisterHandlers();
-    if (!registry || !registry->Running()) {
+    if (!running) {
         eng::log::Error("GameManager: the service registry is not running; the game cannot start");
         return;
     }
-    BindServices(*registry);
-    eng::log::Info("GameManager: bound the services");
     if (!BuildServices(*registry))
         eng::log::Error("GameManager: some services could not be built; the game goes on without them");
     eng::log::Info("GameManager: built " + Joined(registry->BuildLog()));
@@ -238,6 +242,7 @@ eng::Task<> GameManager::LoadAsync() {
     if (r.IsBuilt<ILoadUI>()) {
         co_await r.Get<ILoadUI>().PreLoad(true);
         if (!alive) co_return;
+        eng::log::Info("GameManager: loading screen loaded");
     }
     CheckedStart();
     // These screens may finish loading after play has begun.

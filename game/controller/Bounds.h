@@ -8,8 +8,6 @@ namespace game {
 struct Bounds {
     eng::Vec3 center;
     eng::Vec3 size;
-    eng::Vec3 Min() const { return center - size * 0.5f; }
-    eng::Vec3 Max() const { return center + size * 0.5f; }
 };
 
 }  // namespace game

@@ -15,13 +15,10 @@ public:
     void OnUnHit() override;
     void Dispose() override;
 
-    // The group shown or last shown; nothing once a search found no group (dormant).
-    const std::optional<CroodSet>& HitCroods() const { return _hitCroods; }
-    bool TimerRunning() const { return _timer.Active(); }
-
 private:
     void FireCommand(long time);
 
+    // The group shown or last shown; nothing once a search found no group (dormant).
     std::optional<CroodSet> _hitCroods = CroodSet();
     eng::Subscription _timer;
 };

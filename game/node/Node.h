@@ -15,7 +15,7 @@ class TextMesh;
 
 namespace game {
 
-// One ball of the board: two background discs (one for each parity of value div 10), the reward
+// One ball of the board: two backgrounds (one for each parity of value div 10), the reward
 // overlay and the number label. It shows its value and kind and plays every animation a move
 // needs; durations and delays are milliseconds. A busy flag per sort of animation drops a request
 // of a sort that is already running on this ball.

@@ -18,8 +18,10 @@ std::span<const RecordField<LevelData>> RecordMapping<LevelData>::Fields() {
         {"Level", &L::Level, 1, kIntMax},
         {"LevelStep", &L::LevelStep},
         {"Score", &L::Score},
-        {"MinValue", &L::MinValue},
-        {"MaxValue", &L::MaxValue},
+        // New balls are dealt from MinValue to MaxValue - 1: below 1 they would be empty cells, and
+        // past the largest labelled value they could not be shown.
+        {"MinValue", &L::MinValue, 1, ConstGame::MaxLabelledValue},
+        {"MaxValue", &L::MaxValue, 1, ConstGame::MaxLabelledValue + 1},
         {"Multiple", &L::Multiple, 1, kIntMax},
         {"Data", &L::Data, 0, ConstGame::MaxLabelledValue, ConstGame::CellCount},
         {"NodeStateS", &L::NodeStateS, 0, 2, ConstGame::CellCount},

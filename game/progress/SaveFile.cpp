@@ -95,8 +95,12 @@ std::optional<std::string> SaveFile::Import(const fs::path& file) {
     WriteableManager store;
     if (auto failed = store.Open()) return failed->message;
     try {
-        Replace(store, level);
-        Replace(store, global);
+        // Both records or neither: a save half applied would pair one player's board with another's
+        // settings.
+        store.Db().InTransaction([&] {
+            Replace(store, level);
+            Replace(store, global);
+        });
     } catch (const eng::StoreError& e) {
         return e.what();
     }

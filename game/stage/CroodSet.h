@@ -30,12 +30,6 @@ public:
     eng::Int2 operator[](size_t i) const { return _cells[i]; }
     const eng::Int2* begin() const { return _cells.data(); }
     const eng::Int2* end() const { return _cells.data() + _count; }
-    bool operator==(const CroodSet& o) const {
-        if (_count != o._count) return false;
-        for (size_t i = 0; i < _count; ++i)
-            if (!o.Contains(_cells[i])) return false;
-        return true;
-    }
 
 private:
     std::array<eng::Int2, Capacity> _cells{};

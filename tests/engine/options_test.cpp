@@ -150,6 +150,10 @@ TEST(Options, BadCommandLinesExitWithTwoAndOneLine) {
         {{"--headless", "--frames", "1", "--settings", badSettings}, {badSettings}},
         {{"--headless", "--frames", "1", "--settings", listSettings}, {listSettings}},
         {{"--headless", "--frames", "1", "--script", badScript}, {badScript, "line 3", "jump"}},
+        {{"--headless", "--frames", "1", "--script", "/dev/zero"}, {"/dev/zero"}},
+        {{"--headless", "--frames", "1", "--script", dir.Path().string()}, {"folder"}},
+        {{"--headless", "--frames", "1", "--assets", "/nonexistent/assets"}, {"--assets", "/nonexistent/assets"}},
+        {{"--headless", "--frames", "1", "--data-dir", "/proc/linkfall"}, {"--data-dir", "/proc/linkfall"}},
     };
     for (const auto& c : cases) {
         std::string joined;

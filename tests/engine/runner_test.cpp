@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/format/Json.h"
 #include "engine/runner/Engine.h"
+#include "engine/runner/FrameClock.h"
 #include "engine/task/Scheduler.h"
 #include "engine/tween/Tween.h"
 #include "engine/RunLinkfall.h"
@@ -127,6 +128,29 @@ TEST(Runner, UnwritableOutputIsAnError) {
     EXPECT_NE(r.err.find("/nonexistent/dir/d.json"), std::string::npos) << r.err;
 }
 
+TEST(FrameClock, RealTimeMeasuresCapsAndRestarts) {
+    using namespace std::chrono_literals;
+    eng::FrameClock clock;
+    auto t = eng::FrameClock::Clock::time_point{} + 100s;
+    EXPECT_EQ(clock.NextDelta(t), 0.0);  // nothing to measure from yet
+    EXPECT_NEAR(clock.NextDelta(t + 20ms), 0.020, 1e-9);
+    EXPECT_EQ(clock.NextDelta(t + 20ms + 5s), eng::FrameClock::MaxRealDeltaSeconds);  // a stall
+    clock.Restart();
+    EXPECT_EQ(clock.NextDelta(t + 60s), 0.0);  // back from the background
+    EXPECT_NEAR(clock.NextDelta(t + 60s + 16ms), 0.016, 1e-9);
+}
+
+TEST(FrameClock, FixedStepIgnoresTheWallClock) {
+    using namespace std::chrono_literals;
+    eng::FrameClock clock(16);
+    auto t = eng::FrameClock::Clock::time_point{} + 100s;
+    EXPECT_EQ(clock.NextDelta(t), 0.016);  // the first frame too: N frames are N steps
+    EXPECT_EQ(clock.NextDelta(t + 10s), 0.016);
+    clock.Restart();
+    EXPECT_EQ(clock.NextDelta(t + 20s), 0.0);
+    EXPECT_EQ(clock.NextDelta(t + 20s), 0.016);
+}
+
 // The engine in this process, headless and on a fixed step, for what the command line cannot show.
 class EngineTest : public ::testing::Test {
 protected:
@@ -218,6 +242,23 @@ TEST_F(EngineTest, ScriptWaitsForGameStart) {
     EXPECT_TRUE(capture.Contains("script began"));
     // GameStart in frame 5, the script's first step after it; two frames for "frames 2".
     EXPECT_EQ(eng::Time().frameCount, 7u);
+}
+
+TEST_F(EngineTest, ScriptEndHookMayKeepTheProgramRunningButNotAfterQuit) {
+    struct Case {
+        const char* script;
+        bool hookCalled, keepsRunning;
+    };
+    for (const Case& c : {Case{"frames 1\n", true, true}, Case{"frames 1\nquit\n", false, false}}) {
+        int calls = 0;
+        _engine->SetScript(eng::ParseScript(c.script).commands, [&] { return ++calls, true; });
+        eng::EventBus::Main().Raise("GameStart");
+        for (int i = 0; i < 5 && !_engine->QuitRequested(); ++i) _engine->RunFrame();
+        EXPECT_EQ(calls > 0, c.hookCalled) << c.script;
+        EXPECT_EQ(!_engine->QuitRequested(), c.keepsRunning) << c.script;
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace

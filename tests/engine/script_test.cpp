@@ -202,6 +202,7 @@ TEST(ScriptRunner, PointerLinesTakeTheirFrames) {
     eng::ScriptRunner runner(parsed.commands, host);
     int end = RunToEnd(runner, host, 16);
     EXPECT_FALSE(runner.Failure());
+    EXPECT_FALSE(runner.QuitLine());
     const std::vector<std::string> expected = {
         "1:log start", "1:down 10,20",  "2:up",        "3:down 1,1",  "4:move 2,2",        "5:move 3,3", "6:up",
         "7:down 270,80", "8:up",        "9:down 5,5",  "10:move 6,6", "11:up",
@@ -273,6 +274,7 @@ TEST(ScriptRunner, QuitEndsBeforeTheRest) {
     eng::ScriptRunner runner(parsed.commands, host);
     EXPECT_EQ(RunToEnd(runner, host, 16), 1);
     EXPECT_FALSE(runner.Failure());
+    EXPECT_TRUE(runner.QuitLine());
     EXPECT_EQ(host.events, std::vector<std::string>{"1:log a"});
 }
 

@@ -123,3 +123,25 @@ TEST(AutoplayRun, ABadMoveCountIsRefused) {
         EXPECT_NE(result.err.find("--autoplay"), std::string::npos) << result.err;
     }
 }
+
+TEST(AutoplayRun, ADeadBoardIsShuffledWithAFreeUseAndOtherwiseEndsEarly) {
+    // No two neighbours match: each 2 x 2 block holds 1 to 4.
+    eng::Json values = eng::Json::array();
+    for (int i = 0; i < 25; ++i) values.push_back(1 + (i % 5) % 2 + 2 * ((i / 5) % 2));
+    struct Case {
+        int freeShuffles;
+        const char* line;
+    };
+    for (Case c : {Case{1, "autoplay: done after 4 of 4 moves"},
+                   Case{0, "autoplay: stopped early: no chain on the board and no free shuffle or filter after 0 of 4 moves"}}) {
+        SCOPED_TRACE(c.freeShuffles);
+        linkfall_test::TempDir scratch;
+        std::filesystem::path save = scratch / "save.json";
+        eng::Json start{{"LevelData", {{"Data", values}}}, {"GlobalData", {{"PropShuffleNum", c.freeShuffles}}}};
+        spine_test::WriteBytes(save, start.dump());
+        auto result = linkfall_test::RunLinkfall(
+            Args(scratch / "data", {"--import-save", save.string(), "--autoplay", "4"}), scratch.Path());
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find(c.line), std::string::npos) << result.err;
+    }
+}

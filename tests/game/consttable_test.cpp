@@ -17,12 +17,15 @@ TEST(ConstTable, SuffixTableRunsFromUnitsThroughLetterPairs) {
         EXPECT_EQ(g[c.index], c.suffix) << "index " << c.index;
 }
 
-TEST(ConstTable, EveryColourParsesAsOpaque) {
+TEST(ConstTable, TheTenColoursInIndexOrder) {
+    const char* expected[Utils::ColorCount] = {"#4ED1A5", "#75CB4C", "#27B3FE", "#F15B43", "#FE8431",
+                                               "#FD5AAD", "#E96DFF", "#FDBE19", "#F42D68", "#FF7667"};
     for (int i = 0; i < Utils::ColorCount; ++i) {
         auto color = eng::Color::FromHtml(Utils::Colors()[i]);
         ASSERT_TRUE(color) << Utils::Colors()[i];
         EXPECT_EQ(color->a, 1.f);
-        EXPECT_EQ(Utils::ConvertNodeColor(i), *color);
+        EXPECT_EQ(Utils::ConvertNodeColor(i).ToHtmlRGB(), expected[i]) << "index " << i;
+        EXPECT_EQ(Utils::ConvertLevelColor(i + 20).ToHtmlRGB(), expected[i]) << "level " << i + 20;
     }
 }
 

@@ -23,6 +23,15 @@ protected:
         eng::EventBus::Main().Register(game::events::EPropNumRefresh::Event, eng::EventBus::DefaultGroup, this, "count",
                                        [this](const std::any&) { ++_refreshes; });
     }
+    // Overwrites the stored record behind the live one's back.
+    void Scribble() {
+        GlobalData other = _global->Record();
+        other.NonePPStep += 99;
+        auto store = OpenStore();
+        game::Collection<GlobalData> collection;
+        store->GetCollection("GlobalData", collection);
+        ASSERT_TRUE(collection.Update(other));
+    }
     GlobalData Reloaded() {
         auto store = OpenStore();
         GlobalController again(*store);
@@ -61,9 +70,11 @@ TEST_F(GlobalTest, MilestonesGrantTheirPropAndOthersChangeNothing) {
             expected.*c.flag = true;
             ++(expected.*c.count);
         }
+        // Something else on disk first, so that the reload matches only when the call saved.
+        Scribble();
         _global->SetProgress(c.idx);
         EXPECT_EQ(_global->Record(), expected) << "idx " << c.idx;
-        EXPECT_EQ(Reloaded(), expected) << "idx " << c.idx;
+        EXPECT_EQ(Reloaded(), expected) << "idx " << c.idx << " was not saved";
     }
     EXPECT_EQ(_global->Record().PropShuffleNum, 2);  // milestones 1 and 5
     EXPECT_EQ(_refreshes, 0);

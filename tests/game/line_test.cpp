@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PoolKit.h"
+#include "engine/core/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "node/Line.h"
@@ -59,7 +60,7 @@ TEST_F(LineTest, ALineSitsHalfWayAndPointsFromStartToEnd) {
 TEST_F(LineTest, TheLineTakesTheColourItIsGiven) {
     eng::Color c{0.2f, 0.6f, 0.9f, 1};
     _lines->RentLine(CellCentre(0, 0), CellCentre(1, 0), c);
-    EXPECT_EQ(Shown()[0]->GetComponentInChildren<eng::SpriteRenderer>()->Color(), c);
+    EXPECT_EQ(Shown()[0]->FindChild("Stroke")->GetComponent<eng::SpriteRenderer>()->Color(), c);
 }
 
 TEST_F(LineTest, BackingUpReturnsExactlyTheLastLink) {
@@ -77,7 +78,9 @@ TEST_F(LineTest, BackingUpReturnsExactlyTheLastLink) {
 TEST_F(LineTest, TheKeyKnowsTheDirection) {
     eng::Vec3 a = CellCentre(0, 0), b = CellCentre(1, 0);
     _lines->RentLine(a, b, {});
-    _lines->ReturnLine(b, a);  // no line from b to a: nothing happens
+    eng::log::Capture log;
+    _lines->ReturnLine(b, a);  // no line from b to a: an error line, nothing else
+    EXPECT_TRUE(log.Contains("ReturnLine: no line", eng::log::Level::Error));
     EXPECT_EQ(_lines->LineCount(), 1);
     EXPECT_NE(game::LineController::Key(a, b), game::LineController::Key(b, a));
 }

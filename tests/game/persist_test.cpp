@@ -278,6 +278,9 @@ TEST_F(PersistTest, StoredLevelFieldsAreRepairedOneByOne) {
          [](LevelData& r) { r.NodeStateS.reset(); }},
         {"range upside down", [](eng::Json& d) { d["MinValue"] = 10; }, {"LevelData.MinValue", "LevelData.MaxValue"},
          [](LevelData& r) { r.MinValue = 1; r.MaxValue = 6; }},
+        {"range from 0", [](eng::Json& d) { d["MinValue"] = 0; }, {"LevelData.MinValue"}, [](LevelData& r) { r.MinValue = 1; }},
+        {"range past the labels", [](eng::Json& d) { d["MaxValue"] = 869; }, {"LevelData.MaxValue"},
+         [](LevelData& r) { r.MaxValue = 6; }},
     };
     for (const RepairCase& c : cases) {
         linkfall_test::TempDir dir;
@@ -439,4 +442,25 @@ TEST_F(PersistTest, EncodedDocumentsAreCheckedBeforeTheyAreStored) {
     db.InsertBson("GlobalData", 1, good);
     EXPECT_EQ((*db.FindById("GlobalData", 1))["ZeroDay"], 5);
     EXPECT_EQ(StoredFields(DbPath(), "GlobalData"), (std::vector<std::pair<int, std::string>>{{0x10, "_id"}, {0x12, "ZeroDay"}}));
+}
+
+TEST_F(PersistTest, ATransactionStoresAllOfItsWritesOrNone) {
+    auto store = OpenStore();
+    eng::DocumentStore& db = store->Db();
+    db.Insert("LevelData", 1, eng::Json{{"Level", 1}});
+    struct Case { const char* name; bool fails; int level; bool global; };
+    for (Case c : {Case{"a write that fails half way", true, 1, false}, Case{"a completed one", false, 9, true}}) {
+        auto work = [&] {
+            db.Update("LevelData", 1, eng::Json{{"Level", 9}});
+            if (c.fails) throw eng::StoreError(eng::StoreErrorKind::Io, "disk full");
+            db.Insert("GlobalData", 1, eng::Json{{"Dark", false}});
+        };
+        if (c.fails) EXPECT_THROW(db.InTransaction(work), eng::StoreError) << c.name;
+        else EXPECT_NO_THROW(db.InTransaction(work)) << c.name;
+        auto other = OpenStore();  // what a restart would read
+        EXPECT_EQ((*other->Db().FindById("LevelData", 1))["Level"], c.level) << c.name;
+        EXPECT_EQ(other->Db().CollectionExists("GlobalData"), c.global) << c.name;
+    }
+    EXPECT_THROW(db.InTransaction([&] { db.InTransaction([] {}); }), eng::StoreError);
+    EXPECT_NO_THROW(db.Update("LevelData", 1, eng::Json{{"Level", 3}})) << "a refused nesting left a transaction open";
 }

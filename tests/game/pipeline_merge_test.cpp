@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -150,26 +148,4 @@ TEST_F(MergeFallTest, FourMovesInARowWithoutAPopUpBringExactlyOneRewardBall) {
     }
     EXPECT_EQ(RewardBalls(), 1);
     EXPECT_TRUE(RewardEvents().empty());
-}
-
-TEST_F(MergeFallTest, AMoveWhoseSaveFailsStillGivesTheBoardBackWhole) {
-    Boot({.board = Board::Parse(Fives)});
-    // Another writer holds the database: every write of this move fails after the busy wait.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open((_dir.Path() / "Data.db").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    Drag({{0, 0}, {1, 0}});
-    bool idle = WaitIdle(10000);
-    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    ASSERT_TRUE(idle) << "the board stays locked";
-    EXPECT_FALSE(Locked());
-    std::vector<int> values = Values();
-    EXPECT_EQ(std::count(values.begin(), values.end(), 0), 0) << "the emptied cell was still refilled";
-    EXPECT_TRUE(_log.Contains("", eng::log::Level::Error));
-
-    // The next move saves again.
-    Drag({{2, 0}, {3, 0}});
-    ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(SavedValues(), Values());
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "engine/core/Log.h"
 #include "progress/GlobalController.h"
@@ -52,6 +53,8 @@ std::vector<BadSave> BadSaves() {
         {"value 868", R"({"LevelData": {"Data": )" + Board("868") + "}}", "LevelData.Data[0]: 868 is above 867"},
         {"fraction in the board", R"({"LevelData": {"Data": )" + Board("2.5") + "}}", "LevelData.Data[0]: expected an integer"},
         {"MinValue above MaxValue", R"({"LevelData": {"MinValue": 7, "MaxValue": 6}})", "LevelData.MinValue: 7 is above MaxValue 6"},
+        {"MinValue 0", R"({"LevelData": {"MinValue": 0}})", "LevelData.MinValue: 0 is below 1"},
+        {"MaxValue past the labels", R"({"LevelData": {"MaxValue": 869}})", "LevelData.MaxValue: 869 is above 868"},
         {"2^31", R"({"GlobalData": {"PropShuffleNum": 2147483648}})", "GlobalData.PropShuffleNum: 2147483648 is outside the 32-bit range"},
         {"2^64", R"({"GlobalData": {"ZeroDay": 18446744073709551616}})", "GlobalData.ZeroDay"},
         {"level 0", R"({"LevelData": {"Level": 0}})", "LevelData.Level: 0 is below 1"},
@@ -155,6 +158,27 @@ TEST_F(SaveIoTest, ABadSaveIsRefusedNamingTheFieldAndChangesNothing) {
         EXPECT_EQ(spine_test::ReadBytes(DbPath()), before) << bad.name;
     }
     EXPECT_TRUE(SaveFile::Import(_dir.Path() / "missing.json"));
+}
+
+TEST_F(SaveIoTest, AnImportThatFailsHalfWayReplacesNeitherRecord) {
+    ASSERT_FALSE(SaveFile::Import(Write("full.json", kFullSave)));
+    std::string before = StoredBodies();
+    // The level record is written first; the global record's write is then refused.
+    auto execute = [this](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    execute("CREATE TRIGGER refuse_update BEFORE UPDATE ON documents WHEN NEW.collection = 'GlobalData'"
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+            "CREATE TRIGGER refuse_insert BEFORE INSERT ON documents WHEN NEW.collection = 'GlobalData'"
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    auto error = SaveFile::Import(Write("other.json", R"({"LevelData": {"Level": 3}, "GlobalData": {"Dark": false}})"));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("refused"), std::string::npos) << *error;
+    execute("DROP TRIGGER refuse_update; DROP TRIGGER refuse_insert;");
+    EXPECT_EQ(StoredBodies(), before);
 }
 
 TEST_F(SaveIoTest, TheOptionsRefuseABadSaveWithStatusTwo) {

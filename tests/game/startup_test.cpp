@@ -55,12 +55,11 @@ TEST_F(StartupTest, StartUpRunsInItsFixedOrder) {
     const std::string& log = run.err;
     size_t bound = Find(log, "GameManager: bound the services");
     size_t built = Find(log, "GameManager: built ", bound);
-    size_t preloaded = Find(log, "GameManager: preloaded ", built);
-    size_t started = Find(log, "GameManager: GameStart", preloaded);
-    if (log.find("GameManager: board built") != std::string::npos) {
-        size_t board = Find(log, "GameManager: board built", preloaded);
-        EXPECT_LT(board, started);
-    }
+    size_t preloaded = Find(log, "GameManager: preloaded 5 pools", built);
+    size_t board = Find(log, "GameManager: board built", preloaded);
+    size_t screen = Find(log, "GameManager: game screen loaded", board);
+    size_t started = Find(log, "GameManager: GameStart", screen);
+    Find(log, "GameManager: screens loaded", started);
     EXPECT_LT(Find(log, "SceneLoad 0"), bound);
 
     // Builds follow the table's order (dependencies first): the ads bridge, the reward bridge, the
@@ -173,15 +172,9 @@ TEST_F(StartupTest, AChangeMadeByAScriptSurvivesAKill) {
     for (int i = 2; i < 25; ++i) data += i % 2 ? ",3" : ",5";
     data += "]";
     fs::path save = Write("save.json", Save(R"({"Data": )" + data + "}"));
-    fs::path probe = Scratch() / "probe.json";
-    auto run = Run({"--import-save", save.string(), "--frames", "10", "--dump", probe.string()});
-    ASSERT_EQ(run.status, 0) << run.err;
-    if (!eng::Json::parse(spine_test::ReadBytes(probe)).contains("board"))
-        GTEST_SKIP() << "no board in this build yet: a script cannot change the records";
-
     fs::path marker = Scratch() / "after.json";
     fs::path script = Write("script.txt", "chain 0 0 1 0\nwait 2000\ndump " + marker.string() + "\nwait 600000\n");
-    ASSERT_EQ(RunUntilThenKill(Args({"--script", script.string()}), marker), SIGKILL);
+    ASSERT_EQ(RunUntilThenKill(Args({"--import-save", save.string(), "--script", script.string()}), marker), SIGKILL);
     eng::Json exported = Export();
     EXPECT_EQ(exported["LevelData"]["LevelStep"], 2);
     EXPECT_GT(exported["LevelData"]["Score"].get<double>(), 0);

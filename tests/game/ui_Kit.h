@@ -4,11 +4,14 @@
 // a log of the events raised.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "GameFixture.h"
+#include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
 #include "engine/runner/EngineScriptHost.h"
 #include "engine/scene/GameObject.h"
@@ -18,12 +21,6 @@ namespace ui_test {
 
 class UiGameTest : public game_test::GameFixture {
 protected:
-    void TearDown() override {
-        for (const std::string& name : _logged)
-            eng::EventBus::Main().Remove(name, eng::EventBus::DefaultGroup, this, "ui_test.log");
-        GameFixture::TearDown();
-    }
-
     // The object a script's "SCREEN/NAME" names; fails the test when there is none.
     eng::GameObject* Find(const std::string& path) {
         size_t slash = path.find('/');
@@ -32,11 +29,21 @@ protected:
         EXPECT_FALSE(error) << *error;
         return object;
     }
+    // The same object whether or not it is shown (a screen's part while the screen is hidden).
+    eng::GameObject* FindAny(const std::string& path) {
+        size_t slash = path.find('/');
+        eng::GameObject* root = eng::GameObject::Find(path.substr(0, slash));
+        eng::GameObject* object = root ? root->FindDeep(path.substr(slash + 1)) : nullptr;
+        EXPECT_NE(object, nullptr) << "no " << path;
+        return object;
+    }
+    // `child` is a path below the found object ("Ball1" then "Label").
     template <class T>
-    T* Part(const std::string& path) {
-        eng::GameObject* object = Find(path);
+    T* Part(const std::string& path, std::string_view child = {}) {
+        eng::GameObject* object = FindAny(path);
+        if (object && !child.empty()) object = object->FindChild(child);
         T* part = object ? object->GetComponent<T>() : nullptr;
-        EXPECT_NE(part, nullptr) << path;
+        EXPECT_NE(part, nullptr) << path << " " << child;
         return part;
     }
 
@@ -55,7 +62,8 @@ protected:
     // The screens shown besides the game screen.
     std::vector<std::string> Overlays() {
         std::vector<std::string> out;
-        for (auto& [name, on] : Screens().items())
+        const eng::Json screens = Screens();
+        for (auto& [name, on] : screens.items())
             if (on.get<bool>() && name != "GameUI" && name != "Loading") out.push_back(name);
         return out;
     }
@@ -65,7 +73,6 @@ protected:
     // Records each raise of `names` (and, for "U2UChangeUI", its open flag and screen) in `Events`.
     void Log(std::initializer_list<std::string> names) {
         for (const std::string& name : names) {
-            _logged.push_back(name);
             eng::EventBus::Main().Register(name, eng::EventBus::DefaultGroup, this, "ui_test.log",
                                            [this, name](const std::any& payload) {
                                                std::string entry = name;
@@ -78,9 +85,6 @@ protected:
     int Count(const std::string& entry) const { return int(std::count(Events.begin(), Events.end(), entry)); }
 
     std::vector<std::string> Events;
-
-private:
-    std::vector<std::string> _logged;
 };
 
 }  // namespace ui_test

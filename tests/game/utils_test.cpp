@@ -6,7 +6,8 @@ using game::Utils;
 
 TEST(Utils, NodeLabels) {
     struct Case { int p; const char* label; };
-    for (Case c : {Case{0, "1"}, {1, "2"}, {2, "4"}, {9, "512"}, {10, "1K"}, {13, "8K"}, {19, "512K"}, {20, "1M"},
+    for (Case c : {Case{0, "1"}, {1, "2"}, {2, "4"}, {3, "8"}, {4, "16"}, {5, "32"}, {6, "64"}, {7, "128"},
+                   {8, "256"}, {9, "512"}, {10, "1K"}, {13, "8K"}, {19, "512K"}, {20, "1M"},
                    {29, "512M"}, {30, "1G"}, {40, "1T"}, {50, "1E"}, {80, "1B"}, {90, "1a"}})
         EXPECT_EQ(Utils::ConvertNodeString(c.p), c.label) << "p = " << c.p;
 }

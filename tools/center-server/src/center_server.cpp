@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kJsonType = "application/json;charset=utf-8";
 // A batch of 100 analytics records is far below this; anything larger is not a game client.
 constexpr std::size_t kMaxBodyBytes = 1 << 20;
+constexpr time_t kKeepAliveSeconds = 1;
 
 std::int64_t SystemNowMs() {
   using namespace std::chrono;
@@ -65,6 +66,10 @@ void CenterServer::Route() {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   });
   _http->set_payload_max_length(kMaxBodyBytes);
+  // Stop() waits for every worker, and a worker holding an idle kept-alive connection only looks
+  // again when this wait ends (5 s by default). The game's requests are seconds apart, so a short
+  // wait costs nothing and SIGTERM ends the server within a second.
+  _http->set_keep_alive_timeout(kKeepAliveSeconds);
   _http->Post("/v1/rule/get", [this](const httplib::Request& req, httplib::Response& res) { HandleRule(req, res); });
   _http->Post("/v1/cash/review", [this](const httplib::Request& req, httplib::Response& res) { HandleReview(req, res); });
   _http->Get("/timestamp", [this](const httplib::Request&, httplib::Response& res) { HandleTimestamp(res); });

@@ -1,14 +1,15 @@
 #include "review_request.h"
 
-#include <regex>
+#include <re2/re2.h>
 
 namespace center {
 
 bool LooksLikeEmail(const std::string& text) {
-  static const std::regex pattern(
+  // RE2 matches in time linear in the input, so no length cap is needed and the server accepts
+  // exactly the addresses the game lets through.
+  static const RE2 pattern(
       R"(^([a-zA-Z0-9_\-\.]+)@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.)|(([a-zA-Z0-9\-]+\.)+))([a-zA-Z]{2,4}|[0-9]{1,3})(\]?)$)");
-  // Bounded before matching: std::regex recurses per character and a huge field must not exhaust the stack.
-  return text.size() <= 254 && std::regex_match(text, pattern);
+  return RE2::FullMatch(text, pattern);
 }
 
 ReviewRequest ParseReviewRequest(const Json& body) {

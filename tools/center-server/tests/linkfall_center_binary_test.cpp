@@ -1,5 +1,5 @@
 // Runs the built linkfall-center executable as a child process: option errors, start-up line,
-// serving, and a clean stop on SIGTERM.
+// serving, and a clean stop on SIGTERM with an idle connection still open.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -107,6 +107,8 @@ TEST(LinkfallCenterBinaryTest, ServesOnAFreePortAndStopsOnSigterm) {
   const int port = std::stoi(line.substr(prefix.size()));
 
   httplib::Client client("127.0.0.1", port);
+  // The game's HTTP client keeps its connection open; the stop must not hang on it.
+  client.set_keep_alive(true);
   const std::string body = testing_bodies::RuleRequestBody().dump();
   // Signed with the secret from the environment, since no --secret was given.
   const auto res = client.Post("/v1/rule/get", {{"sign", SignOf(body, kSecret)}}, body, "application/json");

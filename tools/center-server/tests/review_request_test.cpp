@@ -82,11 +82,23 @@ TEST(ParseReviewRequestTest, RefusesABodyThatIsNotAnObject) {
 }
 
 TEST(LooksLikeEmailTest, FollowsTheGamePatternAndSurvivesHugeInput) {
-  EXPECT_TRUE(LooksLikeEmail("a.b-c_d@mail.example.co"));
-  EXPECT_TRUE(LooksLikeEmail("user@[10.0.0.1]"));
-  EXPECT_FALSE(LooksLikeEmail("user@example"));
-  EXPECT_FALSE(LooksLikeEmail("user name@example.com"));
-  EXPECT_FALSE(LooksLikeEmail(std::string(200000, 'a') + "@example.com"));
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"a.b-c_d@mail.example.co", true},
+      {"user@[10.0.0.1]", true},
+      {"user@example", false},
+      {"user name@example.com", false},
+      {"user@example.museum", false},
+      {"user@example.com\n", false},
+      // The game accepts any length, so the server must too; a backtracking matcher would overflow
+      // its stack or take exponential time on these.
+      {std::string(1 << 20, 'a') + "@example.com", true},
+      {std::string(1 << 20, 'a') + "@example.com!", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LooksLikeEmail(c.text), c.valid) << c.text.substr(0, 40);
 }
 
 struct VerdictCase {

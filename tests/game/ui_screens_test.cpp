@@ -1,0 +1,225 @@
+// The overlay screens driven through the real game: pause and resume, info, reset, sound, the prop
+// buttons' double-tap guard and the tip.
+#include <gtest/gtest.h>
+
+#include "controller/ITouch.h"
+#include "progress/IGlobal.h"
+#include "progress/ILevel.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "ui_Kit.h"
+
+using game_test::Board;
+using ui_test::UiGameTest;
+
+namespace {
+
+// Three 3s in the bottom row: a chain that is always there.
+constexpr const char* Threes = "1 2 1 2 1 / 3 4 3 4 3 / 1 2 1 2 1 / 3 4 3 4 3 / 3 3 3 2 1";
+
+class ScreensTest : public UiGameTest {
+protected:
+    void BootIdle(game_test::BootOptions options = {}) {
+        if (!options.board) options.board = Board::Parse(Threes);
+        ASSERT_NO_FATAL_FAILURE(Boot(options));
+        // The side screens load after "GameStart"; the curtain fades for a second.
+        RunMs(1200);
+        ASSERT_TRUE(WaitIdle());
+    }
+};
+
+TEST_F(ScreensTest, AfterStartOnlyTheGameScreenShowsAndEverySideScreenIsLoadedHidden) {
+    ASSERT_NO_FATAL_FAILURE(BootIdle());
+    eng::Json screens = Screens();
+    EXPECT_EQ(screens, (eng::Json{{"GameUI", true}, {"Loading", false}, {"SettingUI", false}, {"ResetUI", false},
+                                  {"InfoUI", false}, {"TipUI", false}}));
+    for (const char* root : {"SettingUI", "ResetUI", "InfoUI", "TipUI"})
+        EXPECT_NE(eng::GameObject::Find(root), nullptr) << root << " is not loaded";
+}
+
+TEST_F(ScreensTest, PauseOpensTheSettingsAndStopsTheBoardReturnResumesWithAHintAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(BootIdle());
+    Log({"U2UChangeUI", "GameEnd", "GameStart"});
+    Click("GameUI/PauseBtn");
+    EXPECT_EQ(Events, (std::vector<std::string>{"U2UChangeUI open SettingUI", "GameEnd"}));
+    EXPECT_EQ(Overlays(), std::vector<std::string>{"SettingUI"});
+    EXPECT_FALSE(Dump()["running"].get<bool>());
+    // The game screen's buttons are locked under the settings.
+    EXPECT_FALSE(Buttons()["GameUI/ShuffleBtn"]["enabled"].get<bool>());
+    EXPECT_EQ(Texts()["SettingUI/Text"], "SOUND");
+
+    // A drag on the paused board starts no chain (the settings also cover it).
+    Press(0, 0);
+    MoveTo(1, 0);
+    Frame();
+    EXPECT_EQ(Dump()["chain"], eng::Json::array());
+    Release();
+
+    RunMs(400);
+    Events.clear();
+    Click("SettingUI/ReturnBtn");
+    EXPECT_EQ(Events, (std::vector<std::string>{"U2UChangeUI close SettingUI", "GameStart"}));
+    EXPECT_EQ(Overlays(), std::vector<std::string>{});
+    Frame();
+    eng::Json state = Dump();
+    EXPECT_TRUE(state["running"].get<bool>());
+    EXPECT_FALSE(state["hint"].empty()) << "the hint shows at once after resuming";
+    EXPECT_TRUE(Buttons()["GameUI/ShuffleBtn"]["enabled"].get<bool>());
+}
+
+TEST_F(ScreensTest, InfoHidesTheSettingsShowsTheRangeAndClosingItResumesWithNoScreenOpen) {
+    struct Case {
+        int min, max;
+        std::vector<std::string> labels;
+    };
+    for (const Case& c : {Case{1, 6, {"2", "4", "8", "16", "32", "64"}}, Case{2, 7, {"4", "8", "16", "32", "64", "128"}}}) {
+        SCOPED_TRACE("range " + std::to_string(c.min) + " to " + std::to_string(c.max));
+        game_test::BootOptions options;
+        options.level = {{"MinValue", c.min}, {"MaxValue", c.max}};
+        ASSERT_NO_FATAL_FAILURE(BootIdle(options));
+        Click("GameUI/PauseBtn");
+        RunMs(400);
+        Click("SettingUI/InfoBtn");
+        EXPECT_EQ(Overlays(), std::vector<std::string>{"InfoUI"});
+        std::vector<std::string> labels;
+        for (int k = 1; k <= 6; ++k) labels.push_back(Part<eng::Text>("InfoUI/Ball" + std::to_string(k), "Label")->GetText());
+        EXPECT_EQ(labels, c.labels);
+
+        Events.clear();
+        Log({"U2UChangeUI", "GameStart"});
+        Click("InfoUI/CloseBtn");
+        EXPECT_EQ(Events, (std::vector<std::string>{"U2UChangeUI close InfoUI", "GameStart"}));
+        EXPECT_EQ(Overlays(), std::vector<std::string>{});
+        EXPECT_TRUE(Dump()["running"].get<bool>());
+        TearDown();
+    }
+}
+
+TEST_F(ScreensTest, AFilterPropRaisesTheRangeTheInfoScreenShows) {
+    game_test::BootOptions options;
+    options.global = {{"PropFilterNum", 1}};
+    ASSERT_NO_FATAL_FAILURE(BootIdle(options));
+    Click("GameUI/FilterBtn");
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(Get<game::ILevel>().MinValue(), 2);
+    Click("GameUI/PauseBtn");
+    RunMs(400);
+    Click("SettingUI/InfoBtn");
+    EXPECT_EQ(Part<eng::Text>("InfoUI/Ball1", "Label")->GetText(), "4");
+    EXPECT_EQ(Part<eng::Text>("InfoUI/Ball6", "Label")->GetText(), "128");
+}
+
+TEST_F(ScreensTest, ResetConfirmClosesRaisesResetThenStartAndDealsANewBoardKeepingTheLevel) {
+    game_test::BootOptions options;
+    options.level = {{"Level", 7}, {"Score", 12345}};
+    ASSERT_NO_FATAL_FAILURE(BootIdle(options));
+    std::vector<int> before = Values();
+    Click("GameUI/PauseBtn");
+    RunMs(400);
+    Click("SettingUI/ResetBtn");
+    EXPECT_EQ(Overlays(), std::vector<std::string>{"ResetUI"});
+    EXPECT_EQ(Texts()["ResetUI/Title"], "RESET PROGRESS?");
+
+    Log({"U2UChangeUI", "U2GReset", "GameStart"});
+    Click("ResetUI/ResetBtn");
+    EXPECT_EQ(Events, (std::vector<std::string>{"U2UChangeUI close ResetUI", "U2GReset", "GameStart"}));
+    EXPECT_EQ(Overlays(), std::vector<std::string>{});
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Get<game::ILevel>().Score(), 0);
+    EXPECT_EQ(Get<game::ILevel>().Level(), 7);
+    EXPECT_NE(Values(), before);
+    EXPECT_EQ(Texts()["GameUI/ScoreTextText"], "0");
+    EXPECT_EQ(Texts()["GameUI/PreLevelText"], "7");
+}
+
+TEST_F(ScreensTest, ResetCancelResumesAndOpeningTheSettingsHidesTheResetScreen) {
+    ASSERT_NO_FATAL_FAILURE(BootIdle());
+    Click("GameUI/PauseBtn");
+    RunMs(400);
+    Click("SettingUI/ResetBtn");
+    Log({"U2GReset", "GameStart"});
+    Click("ResetUI/CloseBtn");
+    EXPECT_EQ(Events, std::vector<std::string>{"GameStart"});
+    EXPECT_EQ(Overlays(), std::vector<std::string>{});
+
+    // No stack of screens: the settings opened over the reset screen take its place.
+    eng::EventBus::Main().Raise("U2UChangeUI", game::events::U2UChangeUI{true, "ResetUI"});
+    eng::EventBus::Main().Raise("U2UChangeUI", game::events::U2UChangeUI{true, "SettingUI"});
+    EXPECT_EQ(Overlays(), std::vector<std::string>{"SettingUI"});
+}
+
+TEST_F(ScreensTest, SwitchEventsWithAnUnknownNameOrAWrongPayloadChangeNothing) {
+    ASSERT_NO_FATAL_FAILURE(BootIdle());
+    eng::EventBus& bus = eng::EventBus::Main();
+    bus.Raise("U2UChangeUI", game::events::U2UChangeUI{true, "NoSuchUI"});
+    bus.Raise("U2UChangeUI", std::string("SettingUI"));
+    bus.Raise("U2UChangeUI");
+    EXPECT_EQ(Overlays(), std::vector<std::string>{});
+}
+
+TEST_F(ScreensTest, TwoTapsOnTheSoundSwitchWithinItsLockToggleOnce) {
+    ASSERT_NO_FATAL_FAILURE(BootIdle());
+    ASSERT_FALSE(Get<game::IGlobal>().Mute());
+    Click("GameUI/PauseBtn");
+    RunMs(400);
+    Click("SettingUI/SoundBtn");
+    RunMs(100);
+    Click("SettingUI/SoundBtn");
+    EXPECT_TRUE(Get<game::IGlobal>().Mute());
+    RunMs(400);
+    // The switch shows closed, and it takes taps again.
+    EXPECT_TRUE(Part<eng::Image>("SettingUI/Close")->Enabled());
+    EXPECT_FALSE(Part<eng::Image>("SettingUI/Open")->Enabled());
+    EXPECT_EQ(Buttons()["SettingUI/SoundBtn"], (eng::Json{{"enabled", true}, {"interactable", true}}));
+    Click("SettingUI/SoundBtn");
+    EXPECT_FALSE(Get<game::IGlobal>().Mute());
+}
+
+TEST_F(ScreensTest, SettingsOpenWithTheSwitchClosedWhenMuted) {
+    game_test::BootOptions options;
+    options.global = {{"Mute", true}};
+    ASSERT_NO_FATAL_FAILURE(BootIdle(options));
+    Click("GameUI/PauseBtn");
+    RunMs(400);
+    EXPECT_TRUE(Part<eng::Image>("SettingUI/Close")->Enabled());
+    EXPECT_FLOAT_EQ(Find("SettingUI/Ball")->transform().LocalPosition().x, -36);
+}
+
+TEST_F(ScreensTest, APropButtonTappedTwiceWithinItsLockRaisesOneEvent) {
+    ASSERT_NO_FATAL_FAILURE(BootIdle());
+    Log({"U2GShuffleProp"});
+    Click("GameUI/ShuffleBtn");
+    RunMs(100);
+    Click("GameUI/ShuffleBtn");
+    EXPECT_EQ(Count("U2GShuffleProp"), 1);
+    RunMs(400);
+    Click("GameUI/ShuffleBtn");
+    EXPECT_EQ(Count("U2GShuffleProp"), 2);
+}
+
+TEST_F(ScreensTest, TheTipShowsNoAdsForTwoAndAHalfSecondsAndASecondOpeningKeepsTheFirstTimeline) {
+    ASSERT_NO_FATAL_FAILURE(BootIdle());
+    // No free use and no advert ready: the prop request opens the tip.
+    Click("GameUI/FilterBtn");
+    ASSERT_TRUE(Shown("TipUI"));
+    EXPECT_EQ(Texts()["TipUI/Text"], "NO ADS");
+    const int opened = 2 * game_test::FrameMs;  // the click's press and release frames
+
+    RunMs(2100 - opened);
+    auto* text = Part<eng::Text>("TipUI/Text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_LT(text->Color().a, 1.f) << "fading after two seconds";
+    // Opened again while fading (as the prop handlers open it): text and colours are set again,
+    // and the first timeline still ends the tip.
+    text->SetText("");
+    eng::EventBus::Main().Raise("U2UChangeUI", game::events::U2UChangeUI{true, "TipUI"});
+    EXPECT_EQ(text->GetText(), "NO ADS");
+    EXPECT_FLOAT_EQ(text->Color().a, 1.f);
+    EXPECT_FLOAT_EQ(Part<eng::Image>("TipUI/Background")->Color().a, 1.f);
+    RunMs(300);
+    EXPECT_TRUE(Shown("TipUI"));
+    RunMs(200);
+    EXPECT_FALSE(Shown("TipUI")) << "hidden by the first showing's timeline at 2.5 s";
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The widgets on the real screens: lock and handlers of the button family, the switch's moves, the
+// milestone point's pulse and icons, the ball badge.
+#include <gtest/gtest.h>
+
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "ui_Kit.h"
+#include "widget/Ball.h"
+#include "widget/SimpleButton.h"
+#include "widget/SimpleLock.h"
+#include "widget/SimpleToggle.h"
+
+using ui_test::UiGameTest;
+
+namespace {
+
+class WidgetTest : public UiGameTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Boot());
+        RunMs(1200);
+    }
+};
+
+TEST_F(WidgetTest, LockAndUnlockAreIdempotentAndRemoveHandlerDropsEveryListener) {
+    auto* button = Part<game::SimpleButton>("SettingUI/ReturnBtn");
+    ASSERT_NE(button, nullptr);
+    eng::Button& engine = *button->Self();
+    button->Lock();
+    button->Lock();
+    EXPECT_FALSE(engine.Enabled());
+    EXPECT_FALSE(engine.Click());
+    button->Unlock();
+    button->Unlock();
+    EXPECT_TRUE(engine.Enabled());
+
+    int mine = 0, theirs = 0;
+    button->AddHandler([&] { ++mine; });
+    engine.AddListener([&] { ++theirs; });
+    button->RemoveHandler();
+    EXPECT_EQ(engine.ListenerCount(), 0u) << "the view's own handler goes as well";
+    engine.Click();
+    EXPECT_EQ(mine + theirs, 0);
+}
+
+TEST_F(WidgetTest, TheSwitchClosedThenOpenedAtOnceEndsOpenAndInteractable) {
+    auto* toggle = Part<game::SimpleToggle>("SettingUI/SoundBtn");
+    ASSERT_NE(toggle, nullptr);
+    toggle->CloseTween().Forget();
+    EXPECT_FALSE(toggle->Self()->Interactable()) << "not while the ball moves";
+    toggle->OpenTween().Forget();
+    RunMs(200);
+    EXPECT_FALSE(toggle->Self()->Interactable());
+    RunMs(300);
+    EXPECT_FLOAT_EQ(toggle->Ball()->transform().LocalPosition().x, 36);
+    EXPECT_TRUE(toggle->Open()->Enabled());
+    EXPECT_FALSE(toggle->Close()->Enabled());
+    EXPECT_TRUE(toggle->Self()->Interactable());
+}
+
+TEST_F(WidgetTest, TheSwitchShowsItsCaptionAndColoursAndMovesByTheFlag) {
+    auto* toggle = Part<game::SimpleToggle>("SettingUI/SoundBtn");
+    ASSERT_NE(toggle, nullptr);
+    toggle->Show("SOUND", {1, 0, 0, 1}, {0, 0, 1, 1}, true);
+    RunMs(400);
+    EXPECT_EQ(toggle->MText()->GetText(), "SOUND");
+    EXPECT_EQ(toggle->MIcon()->Color(), (eng::Color{1, 0, 0, 1}));
+    EXPECT_EQ(toggle->BackGround()->Color(), (eng::Color{0, 0, 1, 1}));
+    EXPECT_FLOAT_EQ(toggle->Ball()->transform().LocalPosition().x, -36);
+    EXPECT_TRUE(toggle->Close()->Enabled());
+}
+
+TEST_F(WidgetTest, UnlockingAPointTwiceStartsOnePulseAndGainStopsItAtRest) {
+    auto* point = Part<game::SimpleLock>("GameUI/Point1");
+    ASSERT_NE(point, nullptr);
+    eng::GameObject& marker = *point->gameObject().FindChild("Unlock");
+    const size_t before = eng::Tweens::ActiveCount();
+    point->Unlock(false);
+    EXPECT_TRUE(point->Pulsing());
+    EXPECT_EQ(eng::Tweens::ActiveCount(), before + 1);
+    point->Unlock(false);
+    EXPECT_EQ(eng::Tweens::ActiveCount(), before + 1) << "one pulse, not two";
+    EXPECT_TRUE(marker.ActiveSelf());
+    EXPECT_FALSE(point->gameObject().FindChild("Lock")->ActiveSelf());
+
+    RunMs(250);  // mid-pulse: the marker is not at its resting size
+    EXPECT_NE(marker.transform().LocalScale().x, 1.f);
+    point->Gain();
+    EXPECT_FALSE(point->Pulsing());
+    EXPECT_EQ(eng::Tweens::ActiveCount(), before);
+    EXPECT_FLOAT_EQ(marker.transform().LocalScale().x, 1);
+    EXPECT_FALSE(point->gameObject().GetComponent<eng::Button>()->Enabled());
+    EXPECT_TRUE(marker.ActiveSelf()) << "a claimed point keeps its open marker";
+
+    point->Lock();
+    EXPECT_FALSE(marker.ActiveSelf());
+    EXPECT_TRUE(point->gameObject().FindChild("Lock")->ActiveSelf());
+}
+
+TEST_F(WidgetTest, AClaimedPointUnlocksWithoutPulse) {
+    auto* point = Part<game::SimpleLock>("GameUI/Point2");
+    ASSERT_NE(point, nullptr);
+    point->Unlock(true);
+    EXPECT_FALSE(point->Pulsing());
+    EXPECT_FALSE(point->gameObject().GetComponent<eng::Button>()->Enabled());
+    EXPECT_TRUE(point->gameObject().FindChild("Unlock")->ActiveSelf());
+}
+
+TEST_F(WidgetTest, IconSetPicksTheCashOrThePropIcon) {
+    auto* point = Part<game::SimpleLock>("GameUI/Point3");
+    ASSERT_NE(point, nullptr);
+    ASSERT_NE(point->PropIcon, point->PPIcon);
+    point->IconSet(true);
+    EXPECT_EQ(point->Icon()->GetText(), point->PPIcon);
+    point->IconSet(false);
+    EXPECT_EQ(point->Icon()->GetText(), point->PropIcon);
+}
+
+TEST_F(WidgetTest, ABallBadgeUsesTheSquareForOddTensAndTheBoardsLabel) {
+    struct Case {
+        int p;
+        bool square;
+        const char* label;
+        float size;
+    };
+    auto* ball = Part<game::Ball>("InfoUI/Ball1");
+    ASSERT_NE(ball, nullptr);
+    eng::GameObject& object = ball->gameObject();
+    for (const Case& c : {Case{10, true, "1K", 55}, Case{9, false, "512", 50}, Case{19, true, "512K", 40},
+                          Case{20, false, "1M", 55}}) {
+        SCOPED_TRACE("value " + std::to_string(c.p));
+        ball->Show(c.p);
+        EXPECT_EQ(object.FindChild("B")->GetComponent<eng::Image>()->Enabled(), c.square);
+        EXPECT_EQ(object.FindChild("A")->GetComponent<eng::Image>()->Enabled(), !c.square);
+        auto* label = object.FindChild("Label")->GetComponent<eng::Text>();
+        EXPECT_EQ(label->GetText(), c.label);
+        EXPECT_FLOAT_EQ(label->FontSize(), c.size);
+    }
+}
+
+}  // namespace
