@@ -1,6 +1,7 @@
 #include "boot/GameManager.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "controller/IAudio.h"
@@ -84,6 +85,15 @@ bool Build(ServiceRegistry& r, const char* name) {
     }
 }
 
+// The factory of `Impl`: asks the registry for the constructor's services in the order the
+// constructor lists them, so that the build order does not depend on the compiler (the elements of
+// a braced list are evaluated left to right; function arguments in no fixed order).
+template <class Impl, class... Deps>
+std::unique_ptr<Impl> Inject(ServiceRegistry& s) {
+    std::tuple<Deps&...> deps{s.Get<Deps>()...};
+    return std::apply([](Deps&... d) { return std::make_unique<Impl>(d...); }, deps);
+}
+
 std::string Joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -93,72 +103,32 @@ std::string Joined(const std::vector<std::string>& names) {
 }  // namespace
 
 void GameManager::BindServices(ServiceRegistry& r) {
+    using Vfs = eng::AssetLoader;
     r.BindSingleton<IGameAD, GameADController>("GameADController");
     r.BindSingleton<IZavController, GameZavController>("GameZavController");
-    r.BindSingleton<IGlobal, GlobalController>(
-        [](ServiceRegistry& s) { return std::make_unique<GlobalController>(s.Get<IWriteable>()); }, "GlobalController");
-    r.BindSingleton<ILevel, LevelController>(
-        [](ServiceRegistry& s) { return std::make_unique<LevelController>(s.Get<IWriteable>()); }, "LevelController");
+    r.BindSingleton<IGlobal, GlobalController>(Inject<GlobalController, IWriteable>, "GlobalController");
+    r.BindSingleton<ILevel, LevelController>(Inject<LevelController, IWriteable>, "LevelController");
     r.BindSingleton<ICamera, CameraController>("CameraController");
-    r.BindSingleton<IAudio, AudioController>(
-        [](ServiceRegistry& s) { return std::make_unique<AudioController>(s.Get<eng::AssetLoader>(), s.Get<IGlobal>()); },
-        "AudioController");
-    r.BindSingleton<ILine, LineController>(
-        [](ServiceRegistry& s) { return std::make_unique<LineController>(s.Get<eng::AssetLoader>()); }, "LineController");
-    r.BindSingleton<INode, NodeController>(
-        [](ServiceRegistry& s) { return std::make_unique<NodeController>(s.Get<eng::AssetLoader>()); }, "NodeController");
-    r.BindSingleton<ITouch, TouchController>(
-        [](ServiceRegistry& s) { return std::make_unique<TouchController>(s.Get<ICamera>(), s.Get<ICommand>()); },
-        "TouchController");
-    r.BindSingleton<IResolution, ResolutionController>(
-        [](ServiceRegistry& s) {
-            return std::make_unique<ResolutionController>(s.Get<eng::AssetLoader>(), s.Get<ITheme>());
-        },
-        "ResolutionController");
-    r.BindSingleton<ITheme, ThemeController>(
-        [](ServiceRegistry& s) { return std::make_unique<ThemeController>(s.Get<IGlobal>()); }, "ThemeController");
+    r.BindSingleton<IAudio, AudioController>(Inject<AudioController, Vfs, IGlobal>, "AudioController");
+    r.BindSingleton<ILine, LineController>(Inject<LineController, Vfs>, "LineController");
+    r.BindSingleton<INode, NodeController>(Inject<NodeController, Vfs>, "NodeController");
+    r.BindSingleton<ITouch, TouchController>(Inject<TouchController, ICamera, ICommand>, "TouchController");
+    r.BindSingleton<IResolution, ResolutionController>(Inject<ResolutionController, Vfs, ITheme>,
+                                                       "ResolutionController");
+    r.BindSingleton<ITheme, ThemeController>(Inject<ThemeController, IGlobal>, "ThemeController");
     r.BindSingleton<IRewardAnimationCon, RewardAnimationController>(
-        [](ServiceRegistry& s) {
-            return std::make_unique<RewardAnimationController>(s.Get<eng::AssetLoader>(), s.Get<IAudio>(),
-                                                               s.Get<ICamera>());
-        },
-        "RewardAnimationController");
-    r.BindSingleton<IEffect, EffectController>(
-        [](ServiceRegistry& s) {
-            return std::make_unique<EffectController>(s.Get<eng::AssetLoader>(), s.Get<ICamera>(), s.Get<IGameUI>());
-        },
-        "EffectController");
+        Inject<RewardAnimationController, Vfs, IAudio, ICamera>, "RewardAnimationController");
+    r.BindSingleton<IEffect, EffectController>(Inject<EffectController, Vfs, ICamera, IGameUI>, "EffectController");
     r.BindSingleton<IGameUI, GameUIController>(
-        [](ServiceRegistry& s) {
-            return std::make_unique<GameUIController>(s.Get<ILevel>(), s.Get<ITheme>(), s.Get<ICamera>(),
-                                                      s.Get<IAudio>(), s.Get<eng::AssetLoader>(),
-                                                      s.Get<IZavController>(), s.Get<IRewardAnimationCon>(),
-                                                      s.Get<IGlobal>());
-        },
+        Inject<GameUIController, ILevel, ITheme, ICamera, IAudio, Vfs, IZavController, IRewardAnimationCon, IGlobal>,
         "GameUIController");
-    r.BindSingleton<ISettingUI, SettingUIController>(
-        [](ServiceRegistry& s) {
-            return std::make_unique<SettingUIController>(s.Get<eng::AssetLoader>(), s.Get<ITheme>(), s.Get<ICamera>(),
-                                                         s.Get<IAudio>(), s.Get<IGlobal>());
-        },
-        "SettingUIController");
-    r.BindSingleton<IResetUI, ResetUIController>(
-        [](ServiceRegistry& s) {
-            return std::make_unique<ResetUIController>(s.Get<eng::AssetLoader>(), s.Get<ITheme>(), s.Get<ICamera>());
-        },
-        "ResetUIController");
-    r.BindSingleton<IInfoUI, InfoUIController>(
-        [](ServiceRegistry& s) {
-            return std::make_unique<InfoUIController>(s.Get<eng::AssetLoader>(), s.Get<ITheme>(), s.Get<ICamera>(),
-                                                      s.Get<ILevel>());
-        },
-        "InfoUIController");
+    r.BindSingleton<ISettingUI, SettingUIController>(Inject<SettingUIController, Vfs, ITheme, ICamera, IAudio, IGlobal>,
+                                                     "SettingUIController");
+    r.BindSingleton<IResetUI, ResetUIController>(Inject<ResetUIController, Vfs, ITheme, ICamera>, "ResetUIController");
+    r.BindSingleton<IInfoUI, InfoUIController>(Inject<InfoUIController, Vfs, ITheme, ICamera, ILevel>,
+                                               "InfoUIController");
     r.BindSingleton<ILoadUI, LoadUIController>("LoadUIController");
-    r.BindSingleton<ITipUI, TipUIController>(
-        [](ServiceRegistry& s) {
-            return std::make_unique<TipUIController>(s.Get<eng::AssetLoader>(), s.Get<ICamera>());
-        },
-        "TipUIController");
+    r.BindSingleton<ITipUI, TipUIController>(Inject<TipUIController, Vfs, ICamera>, "TipUIController");
     r.BindSingleton<IStage, StageController>("StageController");
     r.BindSingleton<TouchHandler, StageTouch>("StageTouch");
     r.BindSingleton<ConnectHandler, StageConnect>("StageConnect");
@@ -170,12 +140,8 @@ void GameManager::BindServices(ServiceRegistry& r) {
     r.BindSingleton<FilterHandler, PropFilter>("PropFilter");
     r.BindSingleton<DoubleHandler, PropDouble>("PropDouble");
     r.BindSingleton<ICommand, CommandController>(
-        [](ServiceRegistry& s) {
-            return std::make_unique<CommandController>(
-                s.Get<TouchHandler>(), s.Get<ConnectHandler>(), s.Get<MergeHandler>(), s.Get<FallHandler>(),
-                s.Get<ShuffleHandler>(), s.Get<FilterHandler>(), s.Get<DoubleHandler>(), s.Get<HitHandler>(),
-                s.Get<PostHandler>());
-        },
+        Inject<CommandController, TouchHandler, ConnectHandler, MergeHandler, FallHandler, ShuffleHandler,
+               FilterHandler, DoubleHandler, HitHandler, PostHandler>,
         "CommandController");
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "plinth/Plinth.h"
 
 namespace game {
 
@@ -70,6 +71,9 @@ void BuildGameScene() {
     screens.SetCullingMask(kUiMask);
 
     BuildLoadingCurtain(screens);
+    // The ads kit starts on its first frame, after the ads bridge has hooked into it; it then
+    // outlives the scene, and a copy made by a later load removes itself.
+    GameObject::Create("Plinth").AddComponent<PlinthNS::Plinth>();
     // Last, so that everything it looks up in the scene already exists when it starts.
     GameObject::Create("GameManager").AddComponent<GameManager>();
 }

@@ -44,7 +44,7 @@ void SimpleLock::RemoveHandler() {
 
 void SimpleLock::Unlock(bool state) {
     if (M_Self) M_Self->SetEnabled(!state);
-    if (M_Self && M_Self->Enabled()) {
+    if (M_Self && M_Self->Enabled() && !tween.Active()) {
         const eng::Vec3 punch{0.2f, 0.2f, 0.2f};
         tween = eng::Tweens::NewSequence();
         if (M_Lock) tween.Insert(0, eng::Tweens::DoPunchScale(M_Lock->transform(), punch, PulseSeconds, 1, 1));

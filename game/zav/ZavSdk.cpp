@@ -19,7 +19,10 @@ ZavStatus ZavSdk::zavStatus = ZavStatus::NOT_INIT;
 namespace {
 
 std::string FromEnvOrSetting(const char* env, const char* key) {
-    eng::Settings::Known(key);
+    // Both at once: the first use of either may come before the engine warns about unknown
+    // settings, and the other must not be reported as a typo.
+    eng::Settings::Known("center.base_url");
+    eng::Settings::Known("center.secret");
     const char* value = std::getenv(env);
     if (value && *value) return value;
     return eng::Settings::GetString(key, "");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -58,21 +60,46 @@ TEST_F(StartupTest, StartUpRunsInItsFixedOrder) {
     size_t preloaded = Find(log, "GameManager: preloaded 5 pools", built);
     size_t board = Find(log, "GameManager: board built", preloaded);
     size_t screen = Find(log, "GameManager: game screen loaded", board);
-    size_t started = Find(log, "GameManager: GameStart", screen);
+    size_t curtain = Find(log, "GameManager: loading screen loaded", screen);
+    size_t started = Find(log, "GameManager: GameStart", curtain);
     Find(log, "GameManager: screens loaded", started);
     EXPECT_LT(Find(log, "SceneLoad 0"), bound);
+    EXPECT_EQ(log.find("GameManager: GameStart", started + 1), std::string::npos) << "a second start";
+    EXPECT_FALSE(fs::exists(DbPath().string() + "-wal")) << "the registry did not close the store at the end";
 
-    // Builds follow the table's order (dependencies first): the ads bridge, the reward bridge, the
-    // global state, the level, then the theme.
-    std::string list = log.substr(built, log.find('\n', built) - built);
-    size_t last = 0;
-    for (const char* name : {"GameADController", "GameZavController", "GlobalController", "LevelController",
-                             "ThemeController"}) {
-        size_t at = list.find(name);
-        ASSERT_NE(at, std::string::npos) << name << " not built: " << list;
-        EXPECT_GT(at, last) << name << " out of order: " << list;
-        last = at;
+    // The start-up order, each service's constructor services (in the order the constructor lists
+    // them) built just before it; the two providers' services come first or on first use.
+    const std::vector<std::string> order{
+        "WriteableManager", "GameADController", "GameZavController", "GlobalController", "LevelController",
+        "CameraController", "AssetLoader", "AudioController", "LineController", "NodeController", "StageTouch",
+        "StageConnect", "StageMerge", "StageFall", "PropShuffle", "PropFilter", "PropDouble", "StageHit", "StagePost",
+        "CommandController", "TouchController", "ThemeController", "ResolutionController",
+        "RewardAnimationController", "GameUIController", "SettingUIController", "ResetUIController",
+        "InfoUIController", "PPUIController", "LoadUIController", "TipUIController", "StageController",
+        "EffectController"};
+    std::string list = log.substr(built + 19, log.find('\n', built) - built - 19);
+    std::vector<std::string> names;
+    for (size_t at = 0; at <= list.size();) {
+        size_t comma = std::min(list.find(", ", at), list.size());
+        names.push_back(list.substr(at, comma - at));
+        at = comma + 2;
     }
+    std::vector<std::string> expected;
+    for (const std::string& name : order)  // the cash screens' service is bound once they exist
+        if (name != "PPUIController" || std::find(names.begin(), names.end(), name) != names.end())
+            expected.push_back(name);
+    EXPECT_EQ(names, expected) << list;
+}
+
+TEST_F(StartupTest, DumpShowsTheRecordsAsTheExportWritesThem) {
+    fs::path dump = Scratch() / "dump.json";
+    ASSERT_EQ(Run({"--frames", "20", "--dump", dump.string()}).status, 0);
+    eng::Json shown = eng::Json::parse(spine_test::ReadBytes(dump));
+    eng::Json exported = Export();
+    EXPECT_TRUE(shown["level"]["Data"].is_array()) << "the board was dealt and saved";
+    EXPECT_EQ(shown["level"], exported["LevelData"]);
+    EXPECT_EQ(shown["global"], exported["GlobalData"]);
+    EXPECT_EQ(shown["theme"], (eng::Json{{"dark", true}, {"positive", "#FFFFFF"}, {"negative", "#2C2C2C"}}));
 }
 
 TEST_F(StartupTest, FirstRunMakesTheDefaultsAndLaterRunsKeepEveryField) {
@@ -113,6 +140,27 @@ TEST_F(StartupTest, ADamagedDatabaseIsKeptBesideAFreshOne) {
     eng::Json dump = eng::Json::parse(spine_test::ReadBytes(Scratch() / "dump.json"));
     EXPECT_EQ(dump["level"]["Level"], 1);
     EXPECT_EQ(dump["global"]["Dark"], true);
+}
+
+TEST_F(StartupTest, ADatabaseHeldByAnotherProgramIsReportedAndLeftAlone) {
+    ASSERT_EQ(Run({"--frames", "5"}).status, 0);
+    std::string before = spine_test::ReadBytes(DbPath());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto run = Run({"--frames", "10"});
+    auto import = Run({"--import-save", Write("save.json", Save(R"({"Level": 9})")).string()});
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("[error] Game.Plugins.WriteableManager --> WriteableManager Error not found " +
+                           DbPath().string() + " (404)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(import.status, 2) << import.err;
+    EXPECT_EQ(spine_test::ReadBytes(DbPath()), before);
+    EXPECT_EQ(Export()["LevelData"]["Level"], 1);
 }
 
 TEST_F(StartupTest, BannerFromLevel51WhileMilestonesRemain) {

@@ -60,6 +60,22 @@ TEST_F(WidgetTest, TheSwitchClosedThenOpenedAtOnceEndsOpenAndInteractable) {
     EXPECT_TRUE(toggle->Self()->Interactable());
 }
 
+TEST_F(WidgetTest, ANewerMoveOfTheSwitchKeepsItBusyUntilItsOwnEnd) {
+    auto* toggle = Part<game::SimpleToggle>("SettingUI/SoundBtn");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->Open()->Enabled());
+    toggle->CloseTween().Forget();
+    RunMs(160);
+    toggle->OpenTween().Forget();
+    RunMs(250);  // past the first move's end, before the second's
+    EXPECT_FALSE(toggle->Self()->Interactable());
+    EXPECT_FALSE(toggle->Close()->Enabled()) << "the superseded move does not show the closed track";
+    RunMs(150);
+    EXPECT_TRUE(toggle->Self()->Interactable());
+    EXPECT_TRUE(toggle->Open()->Enabled());
+    EXPECT_FLOAT_EQ(toggle->Ball()->transform().LocalPosition().x, 36);
+}
+
 TEST_F(WidgetTest, TheSwitchShowsItsCaptionAndColoursAndMovesByTheFlag) {
     auto* toggle = Part<game::SimpleToggle>("SettingUI/SoundBtn");
     ASSERT_NE(toggle, nullptr);

@@ -83,10 +83,19 @@ TEST(ZavBaseCheckEmail, AMegabyteOfInputIsAnsweredWithoutBacktracking) {
 TEST(ZavBaseSign, IsTheMd5OfBodyAndSecretAndFollowsEveryCharacter) {
     EXPECT_EQ(ZavBase::MD5(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(ZavBase::MD5("abc"), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(ZavBase::Sign("{\"a\":1}", "secret"), ZavBase::MD5("{\"a\":1}secret"));
-    EXPECT_NE(ZavBase::Sign("{\"a\":1}", "secret"), ZavBase::Sign("{\"a\":2}", "secret"));
+    EXPECT_EQ(ZavBase::MD5("\xe4\xb8\xad"), "aed1dfbc31703955e64806b799b67645");  // "中" as UTF-8 bytes
+    // The reference server's documented example, so both sides agree on the digest.
+    EXPECT_EQ(ZavBase::Sign("{\"a\":1}", "0123456789abcdefgh"), "a12411f5a8859b7dcf701b79be80354d");
     // An empty secret still signs: the digest of the body alone.
     EXPECT_EQ(ZavBase::Sign("{\"a\":1}", ""), ZavBase::MD5("{\"a\":1}"));
+
+    const std::string body = R"({"device_id":"d-1","cash_info":{"amount":1500}})";
+    const std::string sign = ZavBase::Sign(body, "0123456789abcdefgh");
+    for (size_t i = 0; i < body.size(); ++i) {
+        std::string changed = body;
+        changed[i] = char(changed[i] ^ 1);
+        EXPECT_NE(ZavBase::Sign(changed, "0123456789abcdefgh"), sign) << "character " << i;
+    }
 }
 
 TEST(ZavBaseTime, TimestampsAndServerDays) {
@@ -186,7 +195,11 @@ TEST_F(ZavBaseFiles, AFailedSaveKeepsTheOldFile) {
 TEST_F(ZavBaseFiles, MissingOrUnreadableFilesAreNone) {
     EXPECT_FALSE(ZavBase::LoadFile(kName));
     std::filesystem::create_directory(zavtest::DataFile(kName));
-    EXPECT_FALSE(ZavBase::LoadFile(kName));
+    {
+        eng::log::Capture capture;
+        EXPECT_FALSE(ZavBase::LoadFile(kName));
+        EXPECT_TRUE(capture.Contains("read file with " + std::string(kName) + "catch exception"));
+    }
     std::filesystem::remove(zavtest::DataFile(kName));
     ScratchDir::WriteBytes(zavtest::DataFile(kName), std::string(256 * 1024 + 1, 'x'));
     EXPECT_FALSE(ZavBase::LoadFile(kName));

@@ -139,6 +139,7 @@ TEST_F(ConfigLoading, AFailedRequestFallsBackToTheCache) {
     ASSERT_TRUE(_config);
     EXPECT_EQ(_config->configVersion, "3");
     EXPECT_EQ(log.TimesOf("zav:read to send ").size(), 1u);
+    EXPECT_TRUE(log.Contains("zav:load config from file zav_config.dat"));
     EXPECT_TRUE(log.Contains("zav:load from file success"));
 }
 

@@ -214,6 +214,51 @@ TEST_F(ServerExchanges, EachAnswerLowersTheBalanceByItsOwnRequestsItem) {
     EXPECT_EQ(a.GetAchievementText(A::kReviewIds, ""), ",b,a");
 }
 
+TEST_F(ServerExchanges, AWholeRunLogsEachStepInTheCentersOwnWords) {
+    _server.Answer(kTimePath, 200, R"({"state":{"code":0},"timestamp":1700000000000})");
+    _server.Answer("/v1/rule/get", 200, zavtest::SampleAnswerText());
+    _server.Answer(kReviewPath, 200, R"({"state":{"code":0},"data":{"review_id":"41"}})");
+    eng::log::Capture capture;
+    ZavSdk& sdk = _objects.Make();
+    _host.Wire();
+    ZavSdk::Init(InitInfo{"linkfall", "idfa", "0.1.0", "device-1", "organic"}, _host.Success(), _host.Fail());
+    ASSERT_TRUE(zavtest::RunUntil([] { return ZavSdk::zavStatus == ZavStatus::ZAV_OPEN; }));
+    ASSERT_TRUE(zavtest::RunUntil([&] { return sdk.achievementManager->GetAchievement(A::kActiveDay) == 1; }));
+    ZavSdk::ShowCollectWithEvent("Repeat");
+    ZavSdk::ShowCollectWithEvent("Repeat");
+    sdk.zavCallbackManager->CollectCash(15000);
+    Outcome outcome = Review(sdk, sdk.zavConfig->GetZavItemByIndex(0));
+    ASSERT_TRUE(outcome.done && !outcome.failed) << outcome.message;
+
+    const std::string url = _server.Url();
+    // The beginning of each line; the rest carries bodies, configurations and random amounts.
+    const std::string lines[] = {
+        "zav:set UI interface",
+        "zav:zav:init the sdk object!",
+        "zav:read to send " + url + "/v1/rule/get {\"device_id\":\"device-1\",",
+        "sign is ",
+        "zav:ready to parse {",
+        "zav:zav:get api correct and parse finish ZavConfig{",
+        "zav:save config to file zav_config.dat",
+        "zav:upload log:zav_open {\"is_open\":\"1\",\"zav_sdk_version\":\"v0.0.4\"}",
+        "open zav for zavtest::FakeHost ZavConfig{",
+        "zav:init the popmanager",
+        "zav:upload log:zav_status {\"archieves\":",
+        "zav:call timestamp succes and get 2023-11-14",
+        "zav:add key ZAV_SDK_active_day",
+        "zav:save ZAV_SDK_all_keys ZAV_SDK_active_day-1,",
+        "zav:pick CostTotalCashRule params 50 120 0",
+        "zav:random gold 50 120 ",
+        "zav:event Repeat can't show as the poprule block.besause block by interval 1",
+        "zav:" + url + "/v1/cash/review : {\"game_id\":\"linkfall\",",
+    };
+    for (const std::string& line : lines) {
+        bool found = std::any_of(capture.Lines().begin(), capture.Lines().end(),
+                                 [&](const std::string& l) { return l.starts_with(line); });
+        EXPECT_TRUE(found) << line;
+    }
+}
+
 TEST_F(ServerExchanges, TheTimeRequestCountsANewServerDay) {
     _server.Answer(kTimePath, 200, R"({"state":{"code":0},"timestamp":1700000000000})");
     eng::PreferenceStore& prefs = eng::PreferenceStore::Main();

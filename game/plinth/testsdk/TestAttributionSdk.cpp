@@ -8,10 +8,14 @@
 
 namespace PlinthNS::testsdk {
 
-TestAttributionSdk::Options TestAttributionSdk::Options::FromSettings() {
+void TestAttributionSdk::Options::Declare() {
     for (const char* key : {"attribution.delay_ms", "attribution.status", "attribution.media_source",
                             "attribution.campaign", "attribution.site_id", "attribution.reports"})
         eng::Settings::Known(key);
+}
+
+TestAttributionSdk::Options TestAttributionSdk::Options::FromSettings() {
+    Declare();
     Options o;
     o.delayMs = std::max(0, eng::Settings::GetInt("attribution.delay_ms", o.delayMs));
     o.nonOrganic = eng::Settings::GetString("attribution.status", "Organic") == "Non-organic";

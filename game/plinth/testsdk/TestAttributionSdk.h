@@ -35,6 +35,8 @@ public:
         std::string siteId = "test_site";
         int reports = 1;
         static Options FromSettings();
+        // Tells the settings which keys are read here.
+        static void Declare();
     };
 
     // Without options the settings are read when the SDK starts.

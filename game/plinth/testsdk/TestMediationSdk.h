@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/FrameUpdates.h"
+#include "engine/core/Math.h"
 #include "engine/scene/Ref.h"
 #include "plinth/MediationSdk.h"
 #include "plinth/testsdk/CallbackWorker.h"
@@ -36,6 +37,8 @@ public:
         double fill = 1.0;
         int rewardSeconds = 5;
         static Options FromSettings();
+        // Tells the settings which keys are read here.
+        static void Declare();
     };
 
     // The test values of the callback information.
@@ -80,10 +83,6 @@ public:
     eng::Int2 BannerSize() const;
     // Blocks until the callbacks posted so far have run.
     void WaitForCallbacks();
-    // The overlay's buttons, as a tap would press them.
-    void CloseAdvert();
-    void ClickAdvert();
-    void ClickBanner();
 
 private:
     enum class Kind { Rewarded, Interstitial, Banner };
@@ -113,7 +112,7 @@ private:
     void OnClick();
     void OnBannerClick();
     void Post(std::function<void()> callback);
-    std::string CountdownText(double now) const;
+    std::string StatusText(const Advert& advert, double now) const;
 
     std::optional<Options> _given;
     Options _options;
@@ -126,8 +125,6 @@ private:
     BannerSdkListener* _bannerListener = nullptr;
     std::map<std::string, Placement> _placements;
     std::optional<Advert> _advert;
-    bool _closeRequested = false;
-    bool _clickRequested = false;
     // The banner as asked, and as drawn.
     std::string _bannerId;
     int _bannerWidth = 0;
@@ -135,7 +132,6 @@ private:
     bool _bannerWanted = false;
     BannerPos _bannerPos = BannerPos::BOTTOM;
     bool _bannerShown = false;
-    bool _bannerClickRequested = false;
     std::mt19937 _fillDice{20240601u};
     eng::Ref<TestAdOverlay> _overlay;
     eng::Ref<TestBannerStrip> _strip;

@@ -1,0 +1,225 @@
+// The kit's advert controllers over the test mediation SDK, in fixed-step time.
+#include <thread>
+
+#include "PlinthKit.h"
+
+namespace plinth_test {
+namespace {
+
+using testsdk::TestMediationSdk;
+
+TestMediationSdk::Options Quick(int loadMs = 200, double fill = 1.0, int rewardSeconds = 3) {
+    return TestMediationSdk::Options{loadMs, fill, rewardSeconds};
+}
+
+class AdvertsTest : public KitTest {};
+
+struct PlacementCase {
+    const char* id;
+    bool on;
+};
+
+class RewardPlacementTest : public KitTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(RewardPlacementTest, AnIdShorterThanFourCharactersSwitchesRewardedVideosOff) {
+    AdHarness ads(Quick());
+    PlinthConfig config = AdConfig();
+    config.rewardPlacementId = GetParam().id;
+    ads.Start(config);
+    bool everReady = false;
+    for (int i = 0; i < 40 * 62; ++i) {
+        ads.Frame();
+        everReady = everReady || PlinthAd::HasReward();
+    }
+    EXPECT_EQ(everReady, GetParam().on);
+    EXPECT_EQ(ads.Sdk().LoadRequests(GetParam().id) > 0, GetParam().on);
+    // The other formats do not depend on it.
+    EXPECT_TRUE(PlinthAd::HasInterstitial());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, RewardPlacementTest,
+                         ::testing::Values(PlacementCase{"", false}, PlacementCase{"abc", false},
+                                           PlacementCase{"abcd", true}));
+
+TEST_F(AdvertsTest, NoMediationAppIdLeavesEveryFormatOff) {
+    AdHarness ads(Quick());
+    PlinthConfig config = AdConfig();
+    config.mediationAppId = "";
+    ads.Start(config);
+    ads.RunFor(5);
+    EXPECT_FALSE(ads.Sdk().Initialised());
+    EXPECT_FALSE(PlinthAd::HasReward());
+    EXPECT_FALSE(PlinthAd::HasInterstitial());
+    EXPECT_EQ(ads.Sdk().LoadRequests("bn_0001"), 0);
+}
+
+TEST_F(AdvertsTest, StartSetsTheChannelAndLoadsEachFormatOnTheFirstFrame) {
+    AdHarness ads(Quick());
+    ads.Start();
+    EXPECT_EQ(ads.Sdk().Channel(), "global");
+    EXPECT_EQ(ads.Sdk().LoadRequests("bn_0001"), 1) << "the banner loads at once";
+    ads.Frame();
+    EXPECT_EQ(ads.Sdk().LoadRequests("rv_0001"), 1);
+    EXPECT_EQ(ads.Sdk().LoadRequests("it_0001"), 1);
+    EXPECT_EQ(ads.Sdk().LoadRequests("bn_0001"), 1) << "a banner that is loading is not asked again";
+    EXPECT_EQ(PlinthAd::GetLoadingStatusSummary(),
+              (std::map<std::string, std::string>{{"reward", "LOADING"}, {"inter", "LOADING"}, {"banner", "LOADING"}}));
+    ads.RunFor(0.5);
+    EXPECT_TRUE(PlinthAd::HasReward());
+    EXPECT_TRUE(PlinthAd::HasInterstitial());
+    EXPECT_EQ(PlinthAd::GetLoadingStatusSummary(),
+              (std::map<std::string, std::string>{{"reward", "SUCCESS"}, {"inter", "SUCCESS"}, {"banner", "SUCCESS"}}));
+}
+
+TEST_F(AdvertsTest, AFailedLoadIsAskedAgainByTheThirtySecondReloadNotSooner) {
+    AdHarness ads(Quick(100, 0.0));
+    ads.Start();
+    ads.RunFor(30.5);
+    EXPECT_EQ(ads.Sdk().LoadRequests("rv_0001"), 1);
+    EXPECT_EQ(PlinthAd::GetLoadingStatusSummary()["reward"], "FAILED");
+    ads.RunFor(1.0);  // past 31 s
+    EXPECT_EQ(ads.Sdk().LoadRequests("rv_0001"), 2);
+    EXPECT_EQ(ads.Sdk().LoadRequests("it_0001"), 2);
+    EXPECT_EQ(ads.Sdk().LoadRequests("bn_0001"), 2);
+    ads.RunFor(31.0);
+    EXPECT_EQ(ads.Sdk().LoadRequests("rv_0001"), 3);
+}
+
+TEST_F(AdvertsTest, TheReloadSkipsARewardedVideoThatIsPlaying) {
+    AdHarness ads(Quick(200, 1.0, 1000));
+    ads.Start();
+    ads.RunFor(1);
+    ASSERT_TRUE(PlinthAd::HasReward());
+    PlinthAd::ShowReward("ShuffleProp");
+    ads.RunFor(0.1);
+    ASSERT_EQ(ads.listener.Names(), std::vector<std::string>{"start"});
+    EXPECT_TRUE(ads.Adapter().rewardCon.isPlaying);
+    EXPECT_FALSE(PlinthAd::HasReward());
+    ads.RunFor(70);  // two reload rounds
+    EXPECT_EQ(ads.Sdk().LoadRequests("rv_0001"), 1);
+    EXPECT_TRUE(ads.Sdk().Showing());
+}
+
+TEST_F(AdvertsTest, ClosingARewardedVideoAsksForTheNextOneBeforeTheGameHearsOfIt) {
+    AdHarness ads(Quick());
+    ads.Start();
+    ads.RunFor(1);
+    int loadsAtClose = -1;
+    LoadingStatus statusAtClose = LoadingStatus::UNKNOW;
+    bool playingAtClose = true;
+    ads.listener.onClosed = [&] {
+        loadsAtClose = ads.Sdk().LoadRequests("rv_0001");
+        statusAtClose = ads.Adapter().rewardCon.status;
+        playingAtClose = ads.Adapter().rewardCon.isPlaying;
+    };
+    PlinthAd::ShowReward("DoubleProp");
+    ads.RunFor(3.5);
+    ASSERT_TRUE(AdHarness::Click("TestAd/CloseBtn"));
+    ads.RunFor(0.1);
+    ASSERT_EQ(ads.listener.Names(), (std::vector<std::string>{"start", "closed"}));
+    EXPECT_TRUE(ads.listener.calls[1].isReward);
+    EXPECT_EQ(ads.listener.calls[1].adEntry, "DoubleProp");
+    EXPECT_EQ(loadsAtClose, 2);
+    EXPECT_EQ(statusAtClose, LoadingStatus::LOADING);
+    EXPECT_FALSE(playingAtClose);
+}
+
+TEST_F(AdvertsTest, ABannerAskedForBeforeItLoadedShowsOnceLoadedAtTheLastAskedPosition) {
+    AdHarness ads(Quick(1000));
+    ads.Start();
+    PlinthAd::ShowBanner(BannerPos::BOTTOM);
+    PlinthAd::ShowBanner(BannerPos::TOP);
+    ads.RunFor(0.9);
+    EXPECT_FALSE(ads.Sdk().BannerVisible());
+    ads.RunFor(0.3);
+    ASSERT_TRUE(ads.Sdk().BannerVisible());
+    EXPECT_EQ(ads.Sdk().BannerPosition(), BannerPos::TOP);
+    EXPECT_EQ(ads.Sdk().BannerSize(), (eng::Int2{1070, 178}));
+    ASSERT_NE(eng::GameObject::Find("TestBanner"), nullptr);
+    EXPECT_TRUE(ads.Adapter().BannerShown());
+    EXPECT_EQ(ads.listener.Names(), std::vector<std::string>{"impress"});
+
+    PlinthAd::HideBanner();
+    ads.Frame();
+    EXPECT_FALSE(ads.Sdk().BannerVisible());
+    EXPECT_FALSE(ads.Adapter().BannerShown());
+    PlinthAd::ShowBanner(BannerPos::BOTTOM);
+    ads.Frame();
+    EXPECT_TRUE(ads.Sdk().BannerVisible()) << "shown again after its first impression";
+}
+
+TEST_F(AdvertsTest, ARemovedBannerIsFetchedAgainByTheReload) {
+    AdHarness ads(Quick());
+    ads.Start();
+    ads.RunFor(1);
+    PlinthAd::ShowBanner(BannerPos::BOTTOM);
+    ads.Frame();
+    ASSERT_TRUE(ads.Sdk().BannerVisible());
+    PlinthAd::RemoveBanner();
+    ads.Frame();
+    EXPECT_FALSE(ads.Sdk().BannerVisible());
+    EXPECT_EQ(eng::GameObject::Find("TestBanner"), nullptr);
+    ads.RunFor(31);
+    EXPECT_EQ(ads.Sdk().LoadRequests("bn_0001"), 2);
+}
+
+TEST_F(AdvertsTest, CallbacksReachTheGameOneFrameLaterOnTheMainThreadInArrivalOrder) {
+    AdHarness ads(Quick());
+    ads.Start();
+    const std::thread::id main = std::this_thread::get_id();
+    auto& reward = ads.Adapter().rewardCon.listenerImpl;
+    auto& inter = ads.Adapter().interCon.listenerImpl;
+    reward.SetAdEntry("FilterProp");
+    inter.SetAdEntry("AdPlace_Inst");
+    AdCallbackInfo info = TestMediationSdk::TestInfo("rv_0001");
+    std::thread sdkThread([&] {
+        reward.onRewardedVideoAdPlayStart("rv_0001", info);
+        inter.onInterstitialAdShow("it_0001", info);
+        reward.onRewardedVideoAdPlayClicked("rv_0001", info);
+        reward.onRewardedVideoAdPlayClosed("rv_0001", false, info);
+        inter.onInterstitialAdClose("it_0001", info);
+    });
+    sdkThread.join();
+    EXPECT_TRUE(ads.Adapter().rewardCon.isPlaying) << "the status changes in the callback itself";
+    ads.Frame();
+    EXPECT_TRUE(ads.listener.calls.empty());
+    ads.Frame();
+    ASSERT_EQ(ads.listener.Names(),
+              (std::vector<std::string>{"start", "inter_show", "clicked", "closed", "inter_close"}));
+    for (const Call& c : ads.listener.calls) {
+        EXPECT_EQ(c.thread, main);
+        EXPECT_EQ(c.frame, ads.listener.calls[0].frame);
+    }
+    EXPECT_EQ(ads.listener.calls[0].adEntry, "FilterProp");
+    EXPECT_EQ(ads.listener.calls[1].adEntry, "AdPlace_Inst");
+    EXPECT_FALSE(ads.Adapter().rewardCon.isPlaying);
+}
+
+TEST_F(AdvertsTest, ARewardedPlayFailureReachesTheGameAndLeavesThePlayingStateAlone) {
+    AdHarness ads(Quick());
+    ads.Start();
+    auto& reward = ads.Adapter().rewardCon.listenerImpl;
+    reward.SetAdEntry("ShuffleProp");
+    ads.Adapter().rewardCon.isPlaying = true;
+    reward.onRewardedVideoAdPlayFail("rv_0001", AdError{"9", "broken"});
+    ads.Frame();
+    ads.Frame();
+    EXPECT_EQ(ads.listener.Names(), std::vector<std::string>{"fail"});
+    EXPECT_TRUE(ads.Adapter().rewardCon.isPlaying);
+}
+
+TEST_F(AdvertsTest, ALoadSkippedWithoutANetworkIsAskedAgainWhenItReturns) {
+    AdHarness ads(Quick());
+    eng::Platform::SetNetworkReachable(false);
+    ads.Start();
+    ads.RunFor(10);
+    EXPECT_EQ(ads.Sdk().LoadRequests("rv_0001"), 0);
+    EXPECT_EQ(ads.Sdk().LoadRequests("bn_0001"), 0);
+    eng::Platform::SetNetworkReachable(true);
+    ads.RunFor(22);
+    EXPECT_EQ(ads.Sdk().LoadRequests("rv_0001"), 1);
+    EXPECT_EQ(ads.Sdk().LoadRequests("bn_0001"), 1);
+}
+
+}  // namespace
+}  // namespace plinth_test
