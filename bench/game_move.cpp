@@ -170,7 +170,8 @@ void BM_WholeMove(benchmark::State& state) {
 void BM_IdleFrame(benchmark::State& state) {
     Game& game = Game::Get();
     if (!game.Ok()) return state.SkipWithError("the game did not start");
-    for (int i = 0; i < 60; ++i) game.Frame();
+    // Past the idle timer, so the hint is already pulsing and nothing else is due.
+    for (int i = 0; i < 400; ++i) game.Frame();
     t_counting = true;
     uint64_t before = g_allocations.load();
     for (auto _ : state) game.Frame();

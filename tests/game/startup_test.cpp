@@ -168,9 +168,13 @@ TEST_F(StartupTest, BannerFromLevel51WhileMilestonesRemain) {
     struct Case { int level; std::string global; bool banner; };
     for (const Case& c : {Case{50, "{}", false}, Case{51, "{}", true}, Case{51, allFive, false}}) {
         fs::path save = Write("save.json", Save(R"({"Level": )" + std::to_string(c.level) + "}", c.global));
-        auto run = Run({"--import-save", save.string(), "--frames", "20"});
+        fs::path dump = Scratch() / "dump.json";
+        // Long enough for the ads kit to load its banner, which then shows if the start asked for it.
+        auto run = Run({"--import-save", save.string(), "--frames", "200", "--dump", dump.string()});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err.find("ShowBannerAD") != std::string::npos, c.banner) << "level " << c.level << " " << c.global;
+        eng::Json ads = eng::Json::parse(spine_test::ReadBytes(dump))["ads"];
+        ASSERT_EQ(ads["banner"], "SUCCESS") << ads;
+        EXPECT_EQ(ads["banner_shown"], c.banner) << "level " << c.level << " " << c.global;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <any>
 #include <initializer_list>
 #include <string>
@@ -13,6 +15,7 @@
 #include "GameFixture.h"
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
+#include "engine/core/Settings.h"
 #include "engine/runner/EngineScriptHost.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
@@ -21,6 +24,18 @@ namespace ui_test {
 
 class UiGameTest : public game_test::GameFixture {
 protected:
+    void TearDown() override {
+        GameFixture::TearDown();
+        eng::Settings::Clear();
+    }
+
+    // Before Boot: the test advert SDK fills no advert, so a prop without a free use opens the tip.
+    void NoAdverts() {
+        std::filesystem::path file = _dir / "settings.json";
+        std::ofstream(file) << R"({"ads": {"fill": 0}})";
+        eng::Settings::Load(file);
+    }
+
     // The object a script's "SCREEN/NAME" names; fails the test when there is none.
     eng::GameObject* Find(const std::string& path) {
         size_t slash = path.find('/');

@@ -4,6 +4,7 @@
 
 #include "controller/ITouch.h"
 #include "progress/IGlobal.h"
+#include "ui/ISettingUI.h"
 #include "progress/ILevel.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -186,6 +187,7 @@ TEST_F(ScreensTest, SettingsOpenWithTheSwitchClosedWhenMuted) {
 }
 
 TEST_F(ScreensTest, APropButtonTappedTwiceWithinItsLockRaisesOneEvent) {
+    NoAdverts();
     ASSERT_NO_FATAL_FAILURE(BootIdle());
     Log({"U2GShuffleProp"});
     Click("GameUI/ShuffleBtn");
@@ -198,7 +200,9 @@ TEST_F(ScreensTest, APropButtonTappedTwiceWithinItsLockRaisesOneEvent) {
 }
 
 TEST_F(ScreensTest, TheTipShowsNoAdsForTwoAndAHalfSecondsAndASecondOpeningKeepsTheFirstTimeline) {
+    NoAdverts();
     ASSERT_NO_FATAL_FAILURE(BootIdle());
+    RunMs(2000);  // past the time the advert would have loaded
     // No free use and no advert ready: the prop request opens the tip.
     Click("GameUI/FilterBtn");
     ASSERT_TRUE(Shown("TipUI"));
@@ -220,6 +224,21 @@ TEST_F(ScreensTest, TheTipShowsNoAdsForTwoAndAHalfSecondsAndASecondOpeningKeepsT
     EXPECT_TRUE(Shown("TipUI"));
     RunMs(200);
     EXPECT_FALSE(Shown("TipUI")) << "hidden by the first showing's timeline at 2.5 s";
+}
+
+TEST_F(ScreensTest, ADisposedScreenControllerLetsGoOfItsViewAndItsEvents) {
+    ASSERT_NO_FATAL_FAILURE(BootIdle());
+    auto* settings = dynamic_cast<eng::IDisposable*>(&Get<game::ISettingUI>());
+    ASSERT_NE(settings, nullptr);
+    settings->Dispose();
+    Frame();
+    EXPECT_EQ(eng::GameObject::Find("SettingUI"), nullptr);
+    eng::EventBus& bus = eng::EventBus::Main();
+    bus.Raise("U2GSound");
+    EXPECT_FALSE(Get<game::IGlobal>().Mute()) << "the sound handler went with the controller";
+    bus.Raise("U2UChangeUI", game::events::U2UChangeUI{true, "SettingUI"});
+    bus.Raise("U2GTheme");
+    EXPECT_FALSE(Shown("SettingUI"));
 }
 
 }  // namespace

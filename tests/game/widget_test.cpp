@@ -8,6 +8,8 @@
 #include "engine/ui/Text.h"
 #include "ui_Kit.h"
 #include "widget/Ball.h"
+#include "widget/ImageButton.h"
+#include "widget/TextButton.h"
 #include "widget/SimpleButton.h"
 #include "widget/SimpleLock.h"
 #include "widget/SimpleToggle.h"
@@ -154,6 +156,32 @@ TEST_F(WidgetTest, ABallBadgeUsesTheSquareForOddTensAndTheBoardsLabel) {
         EXPECT_EQ(label->GetText(), c.label);
         EXPECT_FLOAT_EQ(label->FontSize(), c.size);
     }
+}
+
+TEST_F(WidgetTest, ATextButtonShowsItsCaptionOnItsBackground) {
+    eng::GameObject& object = eng::GameObject::Create("Plain");
+    object.AddComponent<eng::Image>();
+    object.AddComponent<eng::Button>();
+    eng::GameObject& caption = eng::GameObject::Create("Text", &object);
+    caption.AddComponent<eng::Text>();
+    auto& button = object.AddComponent<game::TextButton>();
+    button.Show("OK", {0, 1, 0, 1});
+    EXPECT_EQ(button.Text()->GetText(), "OK");
+    EXPECT_EQ(button.BackGround()->Color(), (eng::Color{0, 1, 0, 1}));
+    int clicks = 0;
+    button.AddHandler([&] { ++clicks; });
+    button.Self()->Click();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WidgetTest, AButtonWithoutItsPartsIsLeftAloneInsteadOfCrashing) {
+    eng::GameObject& object = eng::GameObject::Create("Bare");
+    auto& button = object.AddComponent<game::ImageButton>();
+    button.Lock();
+    button.AddHandler([] {});
+    button.Show({1, 1, 1, 1}, {0, 0, 0, 1});
+    button.SetAdIcon(false);
+    EXPECT_EQ(button.Self(), nullptr);
 }
 
 }  // namespace

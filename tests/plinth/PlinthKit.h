@@ -117,8 +117,12 @@ public:
             res.status = _status;
             res.set_content("{}", "application/json");
         });
+        // One request per connection, so that stopping never waits for an idle client.
+        _server.set_keep_alive_max_count(1);
         _port = _server.bind_to_any_port("127.0.0.1");
         _thread = std::thread([this] { _server.listen_after_bind(); });
+        // A stop before the loop runs would be missed and the join would hang.
+        while (!_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TrackSink() {
         _server.stop();

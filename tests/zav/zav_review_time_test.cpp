@@ -257,6 +257,7 @@ TEST_F(ServerExchanges, AWholeRunLogsEachStepInTheCentersOwnWords) {
                                  [&](const std::string& l) { return l.starts_with(line); });
         EXPECT_TRUE(found) << line;
     }
+    for (const std::string& line : capture.Lines()) EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
 }
 
 TEST_F(ServerExchanges, TheTimeRequestCountsANewServerDay) {

@@ -1,0 +1,30 @@
+#include "zav/ZavUISpin.h"
+
+#include <cmath>
+
+#include "engine/assets/PrefabReader.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Transform.h"
+
+namespace ZavNS {
+
+void ZavUISpin::Deserialize(const eng::PrefabReader& reader) { rotateSpeed = reader.Float("rotateSpeed", rotateSpeed); }
+
+// Only a visible spinner costs a frame callback.
+void ZavUISpin::OnEnable() {
+    if (_update == 0) _update = eng::FrameUpdates::Main().Add([this] { Update(); });
+}
+
+void ZavUISpin::OnDisable() {
+    eng::FrameUpdates::Main().Remove(_update);
+    _update = 0;
+}
+
+void ZavUISpin::Update() {
+    eng::Vec3 euler = transform().LocalEulerAngles();
+    // Kept within one turn so a long wait does not lose float precision.
+    euler.z = std::fmod(euler.z - rotateSpeed * eng::Time().deltaTime, 360.f);
+    transform().SetLocalEulerAngles(euler);
+}
+
+}  // namespace ZavNS
