@@ -49,6 +49,8 @@
 #include "progress/LevelController.h"
 #include "sdk/GameADController.h"
 #include "sdk/GameZavController.h"
+#include "sdk/IPPUI.h"
+#include "sdk/PPUIController.h"
 #include "stage/IStage.h"
 #include "stage/StageController.h"
 #include "ui/IGameUI.h"
@@ -128,6 +130,7 @@ void GameManager::BindServices(ServiceRegistry& r) {
     r.BindSingleton<IInfoUI, InfoUIController>(Inject<InfoUIController, Vfs, ITheme, ICamera, ILevel>,
                                                "InfoUIController");
     r.BindSingleton<ILoadUI, LoadUIController>("LoadUIController");
+    r.BindSingleton<IPPUI, PPUIController>(Inject<PPUIController, Vfs>, "PPUIController");
     r.BindSingleton<ITipUI, TipUIController>(Inject<TipUIController, Vfs, ICamera>, "TipUIController");
     r.BindSingleton<IStage, StageController>("StageController");
     r.BindSingleton<TouchHandler, StageTouch>("StageTouch");
@@ -153,7 +156,7 @@ bool GameManager::BuildServices(ServiceRegistry& r) {
               Build<ITouch>(r, "TouchController") & Build<ITheme>(r, "ThemeController") &
               Build<IResolution>(r, "ResolutionController") & Build<IGameUI>(r, "GameUIController") &
               Build<ISettingUI>(r, "SettingUIController") & Build<IResetUI>(r, "ResetUIController") &
-              Build<IInfoUI>(r, "InfoUIController") & Build<ILoadUI>(r, "LoadUIController") &
+              Build<IInfoUI>(r, "InfoUIController") & Build<IPPUI>(r, "PPUIController") & Build<ILoadUI>(r, "LoadUIController") &
               Build<ITipUI>(r, "TipUIController") &
               Build<IStage>(r, "StageController") & Build<TouchHandler>(r, "StageTouch") &
               Build<ConnectHandler>(r, "StageConnect") & Build<MergeHandler>(r, "StageMerge") &
@@ -209,6 +212,11 @@ eng::Task<> GameManager::LoadAsync() {
         co_await r.Get<ILoadUI>().PreLoad(true);
         if (!alive) co_return;
         eng::log::Info("GameManager: loading screen loaded");
+    }
+    if (r.IsBuilt<IPPUI>()) {
+        co_await r.Get<IPPUI>().PreLoad(false);
+        if (!alive) co_return;
+        eng::log::Info("GameManager: cash screens loaded");
     }
     CheckedStart();
     // These screens may finish loading after play has begun.

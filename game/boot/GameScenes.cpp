@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "plinth/Plinth.h"
+#include "zav/ZavSdk.h"
 
 namespace game {
 
@@ -74,6 +75,8 @@ void BuildGameScene() {
     // The ads kit starts on its first frame, after the ads bridge has hooked into it; it then
     // outlives the scene, and a copy made by a later load removes itself.
     GameObject::Create("Plinth").AddComponent<PlinthNS::Plinth>();
+    // Before GameManager, so that the reward bridge finds the center when it is built.
+    GameObject::Create("ZavSdk").AddComponent<ZavNS::ZavSdk>();
     // Last, so that everything it looks up in the scene already exists when it starts.
     GameObject::Create("GameManager").AddComponent<GameManager>();
 }

@@ -11,9 +11,13 @@ void ZavUICenterCanvas::OnEnable() {
     _placed = true;
     eng::GameObject* top = gameObject().FindChild("MulitTarget/Top");
     if (!top) return;
+    // A layout shown for the first time has not been laid out yet; placing it first keeps the
+    // next layout step from putting it back.
+    if (auto* rect = top->GetComponent<eng::RectTransform>()) rect->ScreenRect();
     const eng::Int2 screen = eng::Platform::ScreenSize();
     top->transform().SetPosition({float(screen.x / 2), float(screen.y - 80), 0});
     if (eng::GameObject* back = top->FindChild("ReturnButton")) {
+        if (auto* rect = back->GetComponent<eng::RectTransform>()) rect->ScreenRect();
         eng::Vec3 p = back->transform().Position();
         back->transform().SetPosition({60, p.y, p.z});
     }

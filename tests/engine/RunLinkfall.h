@@ -1,9 +1,12 @@
 #pragma once
 // Runs the linkfall executable as a child process and collects its exit status and output.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,7 +47,10 @@ private:
     std::filesystem::path _path;
 };
 
-inline RunResult RunLinkfall(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+// A run that outlives `limit` is killed and reported (status 128 + SIGKILL), so that a hang fails its
+// test quickly instead of holding the whole test run until CTest's own time-out.
+inline RunResult RunLinkfall(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                             std::chrono::seconds limit = std::chrono::seconds(120)) {
     std::filesystem::path outFile = scratch / "stdout.txt", errFile = scratch / "stderr.txt";
     std::vector<std::string> argv{LINKFALL_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -64,10 +70,24 @@ inline RunResult RunLinkfall(const std::vector<std::string>& args, const std::fi
     }
     RunResult result;
     int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid)
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    bool killed = false;
+    if (pid > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &wstatus, WNOHANG)) == 0 || (ended < 0 && errno == EINTR)) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(pid, SIGKILL);
+                killed = true;
+                ended = waitpid(pid, &wstatus, 0);
+                break;
+            }
+            usleep(2000);
+        }
+        if (ended == pid) result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    }
     result.out = ReadAll(outFile);
     result.err = ReadAll(errFile);
+    if (killed) result.err += "\n[killed: still running after " + std::to_string(limit.count()) + " s]\n";
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -73,7 +74,10 @@ public:
             ++_requests;
         });
         _port = _server->bind_to_any_port("127.0.0.1");
+        if (_port <= 0) throw std::runtime_error("cannot bind a loopback port");
         _thread = std::thread([this] { _server->listen_after_bind(); });
+        // A stop before the loop runs would be missed and the join would hang.
+        while (!_server->is_running()) std::this_thread::sleep_for(1ms);
     }
     ~LoopbackServer() {
         Release();

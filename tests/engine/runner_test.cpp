@@ -48,28 +48,34 @@ std::vector<std::string> Headless(const TempDir& dir, std::vector<std::string> m
     return args;
 }
 
-TEST(Runner, ScreenshotHasTheScreenSize) {
-    struct Case {
-        std::vector<std::string> extra;
-        uint32_t width, height;
-    };
-    const std::vector<Case> cases = {
-        {{}, 540, 960},
-        {{"--screen", "1080x2340"}, 1080, 2340},
-        {{"--screen", "768x1024", "--no-render"}, 768, 1024},  // drawn for the screenshot only
-    };
-    for (const auto& c : cases) {
-        TempDir dir;
-        auto args = Headless(dir, {"--frames", "60", "--screenshot", (dir / "out.png").string()});
-        args.insert(args.end(), c.extra.begin(), c.extra.end());
-        RunResult r = RunLinkfall(args, dir.Path());
-        ASSERT_EQ(r.status, 0) << r.err;
-        auto size = ReadPngSize(dir / "out.png");
-        ASSERT_TRUE(size) << "no PNG written";
-        EXPECT_EQ(size->width, c.width);
-        EXPECT_EQ(size->height, c.height);
-    }
+struct ScreenshotCase {
+    const char* name;
+    std::vector<std::string> extra;
+    uint32_t width, height;
+};
+
+// One test per case, so that CTest runs the (slow, software-rendered) tall screens side by side.
+class RunnerScreenshot : public testing::TestWithParam<ScreenshotCase> {};
+
+TEST_P(RunnerScreenshot, HasTheScreenSize) {
+    const ScreenshotCase& c = GetParam();
+    TempDir dir;
+    auto args = Headless(dir, {"--frames", "60", "--screenshot", (dir / "out.png").string()});
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    RunResult r = RunLinkfall(args, dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto size = ReadPngSize(dir / "out.png");
+    ASSERT_TRUE(size) << "no PNG written";
+    EXPECT_EQ(size->width, c.width);
+    EXPECT_EQ(size->height, c.height);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerScreenshot,
+                         testing::Values(ScreenshotCase{"Default", {}, 540, 960},
+                                         ScreenshotCase{"Tall", {"--screen", "1080x2340"}, 1080, 2340},
+                                         // drawn for the screenshot only
+                                         ScreenshotCase{"NoRender", {"--screen", "768x1024", "--no-render"}, 768, 1024}),
+                         [](const testing::TestParamInfo<ScreenshotCase>& info) { return std::string(info.param.name); });
 
 TEST(Runner, DumpCountsFramesAndFixedStepTime) {
     TempDir dir;

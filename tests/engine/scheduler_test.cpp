@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/runner/FrameClock.h"
 #include "engine/task/Scheduler.h"
 #include "kernel_loop.h"
 
@@ -160,6 +161,48 @@ TEST_F(SchedulerTest, ClearDropsWaitsAndTimersWithoutRunningThem) {
     kernel::Frames(5);
     EXPECT_EQ(wokeAt, 0u);
     EXPECT_EQ(fired, 0);
+}
+
+// The main loop's two clocks feed the same waits, timers and tweens: a fixed step ignores how long
+// frames really take, real time follows it (the first frame lasting zero, a stall capped).
+struct ClockCase {
+    const char* name;
+    double fixedStepMs;  // 0: real time
+    std::chrono::milliseconds wallPerFrame;
+    uint64_t frame;  // the frame in which a 100 ms delay, timer and tween all end
+};
+
+TEST_F(SchedulerTest, WaitsTimersAndTweensRunOnTheActiveClock) {
+    using namespace std::chrono_literals;
+    const ClockCase cases[] = {
+        {"fixed step on a slow machine", 16, 1000ms, 7},  // 6 × 16 = 96 < 100 <= 112
+        {"fixed step on a fast machine", 16, 0ms, 7},
+        {"real time, 10 ms frames", 0, 10ms, 11},  // frame k is at (k - 1) × 10 ms
+        {"real time, 40 ms frames", 0, 40ms, 4},
+        {"real time, a stall is capped", 0, 5000ms, 2},  // 250 ms, not 5 s
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kernel::Reset();
+        FrameClock clock(c.fixedStepMs);
+        auto wall = FrameClock::Clock::now();
+        uint64_t delayAt = 0, realtimeAt = 0, timerAt = 0, tweenAt = 0;
+        WakeAfter(100, false, &delayAt).Forget();
+        WakeAfter(100, true, &realtimeAt).Forget();
+        Subscription timer = Timer::After(100, [&] { timerAt = Time().frameCount; });
+        Lifetime target;
+        float value = 0;
+        Tweens::To(target.GetGuard(), [&] { return value; }, [&](float v) { value = v; }, 1, 0.1f)
+            .OnComplete([&] { tweenAt = Time().frameCount; });
+        for (int frame = 0; frame < 20; ++frame) {
+            wall += c.wallPerFrame;
+            kernel::Frame(clock.NextDelta(wall));
+        }
+        EXPECT_EQ(delayAt, c.frame);
+        EXPECT_EQ(realtimeAt, c.frame);
+        EXPECT_EQ(timerAt, c.frame);
+        EXPECT_EQ(tweenAt, c.frame);
+    }
 }
 
 }  // namespace

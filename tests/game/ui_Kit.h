@@ -29,6 +29,12 @@ protected:
         eng::Settings::Clear();
     }
 
+    // Ends this game and empties its data folder, for a table of cases that each boot afresh.
+    void Restart() {
+        TearDown();
+        for (const auto& entry : std::filesystem::directory_iterator(_dir.Path())) std::filesystem::remove_all(entry);
+    }
+
     // Before Boot: the test advert SDK fills no advert, so a prop without a free use opens the tip.
     void NoAdverts() {
         std::filesystem::path file = _dir / "settings.json";

@@ -38,7 +38,7 @@ TEST_F(GameScreenTest, TheLevelBarFillsByStepsOfThirtyNine) {
         ASSERT_NO_FATAL_FAILURE(BootAt({{"LevelStep", step}}));
         EXPECT_FLOAT_EQ(Dump()["levelbar"].get<float>(), float(step) / 39.f);
         EXPECT_FLOAT_EQ(Part<eng::Scrollbar>("GameUI/LevelBar")->Size(), float(step) / 39.f) << "after the tween";
-        TearDown();
+        Restart();
     }
 }
 
@@ -58,7 +58,7 @@ TEST_F(GameScreenTest, LevelLabelsTakeTheirSizeFromTheirLength) {
         EXPECT_EQ(next->GetText(), c.next);
         EXPECT_FLOAT_EQ(pre->FontSize(), c.preSize);
         EXPECT_FLOAT_EQ(next->FontSize(), c.nextSize);
-        TearDown();
+        Restart();
     }
 }
 
@@ -100,7 +100,7 @@ TEST_F(GameScreenTest, TheRewardCardShowsTheLevelsBand) {
         std::string points;
         for (int k = 1; k <= 5; ++k) points += PointState(*Find("GameUI/Point" + std::to_string(k)));
         EXPECT_EQ(points, c.points);
-        TearDown();
+        Restart();
     }
 }
 

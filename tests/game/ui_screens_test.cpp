@@ -92,7 +92,7 @@ TEST_F(ScreensTest, InfoHidesTheSettingsShowsTheRangeAndClosingItResumesWithNoSc
         EXPECT_EQ(Events, (std::vector<std::string>{"U2UChangeUI close InfoUI", "GameStart"}));
         EXPECT_EQ(Overlays(), std::vector<std::string>{});
         EXPECT_TRUE(Dump()["running"].get<bool>());
-        TearDown();
+        Restart();
     }
 }
 

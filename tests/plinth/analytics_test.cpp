@@ -109,8 +109,9 @@ TEST_F(AnalyticsTest, TheBodySizeCountsCharactersNotBytes) {
     analytics.AddLog(PlinthLogItem("ev", PlinthParams{{"name", "Zoë 🎲"}}));
     analytics.sendCoolDown = -1;
     SendFrame(analytics);
-    ASSERT_EQ(sink.Requests().size(), 1u);
-    const auto& r = sink.Requests()[0];
+    auto requests = sink.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& r = requests[0];
     // "ë" is two bytes and one character; the die is four bytes and two UTF-16 units.
     EXPECT_EQ(std::stoul(r.rawSize), r.body.size() - 1 - 2);
 }

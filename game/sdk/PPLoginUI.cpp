@@ -1,0 +1,154 @@
+#include "sdk/PPLoginUI.h"
+
+#include "core/GameEvents.h"
+#include "engine/app/EventBus.h"
+#include "engine/assets/AssetLoader.h"
+#include "engine/assets/PrefabReader.h"
+#include "engine/format/Json.h"
+#include "engine/scene/GameObject.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextInput.h"
+#include "sdk/IZavController.h"
+#include "sdk/ScreenServices.h"
+#include "widget/SimpleButton.h"
+#include "zav/ZavBase.h"
+#include "zav/ZavCallbackManager.h"
+#include "zav/ZavConfig.h"
+#include "zav/ZavSdk.h"
+
+namespace game {
+
+using ZavNS::ZavBase;
+
+namespace {
+
+void Close() { eng::EventBus::Main().Raise(events::U2GPPLogin::Event, events::U2GPPLogin{false}); }
+
+}  // namespace
+
+void PPLoginUI::Deserialize(const eng::PrefabReader& reader) {
+    go_BtnRule = reader.Component<SimpleButton>("go_BtnRule");
+    go_BtnCloseW = reader.Component<SimpleButton>("go_BtnCloseW");
+    go_BtnSure = reader.Component<SimpleButton>("go_BtnSure");
+    go_InputAccount = reader.Component<eng::TextInput>("go_InputAccount");
+    go_InputEmail = reader.Component<eng::TextInput>("go_InputEmail");
+    go_Mask = reader.Object("go_Mask");
+    go_ContainerMsg = reader.Object("go_ContainerMsg");
+    go_info = reader.Object("go_info");
+    go_BtnOk = reader.Component<eng::Button>("go_BtnOk");
+    go_TxtMsg = reader.Component<eng::Text>("go_TxtMsg");
+}
+
+void PPLoginUI::Awake() {
+    _vfs = ScreenService<eng::AssetLoader>();
+    _zavController = ScreenService<IZavController>();
+}
+
+void PPLoginUI::OnEnable() {
+    if (!_started) {
+        _started = true;
+        if (go_BtnRule) go_BtnRule->AddHandler([this] { OnBtnRule(); });
+        if (go_BtnCloseW) go_BtnCloseW->AddHandler([this] { OnBtnClose(); });
+        if (go_BtnSure) go_BtnSure->AddHandler([this] { OnBtnSure(); });
+        if (go_BtnOk) go_BtnOk->AddListener([this] { OnMsgBtnClose(); });
+    }
+    if (go_ContainerMsg) go_ContainerMsg->SetActive(false);
+    if (go_Mask) go_Mask->SetActive(false);
+}
+
+void PPLoginUI::OnDestroy() {
+    _msgTween.Kill();
+    if (go_BtnRule) go_BtnRule->RemoveHandler();
+    if (go_BtnCloseW) go_BtnCloseW->RemoveHandler();
+    if (go_BtnSure) go_BtnSure->RemoveHandler();
+}
+
+void PPLoginUI::SetPositive(const eng::Color&) {}
+
+void PPLoginUI::SetNegative(const eng::Color&) {}
+
+void PPLoginUI::OnBtnSure() {
+    std::string account = go_InputAccount ? go_InputAccount->Text() : std::string();
+    std::string email = go_InputEmail ? go_InputEmail->Text() : std::string();
+    if (!ZavBase::CheckEmail(email)) {
+        ShowTipMsg(BadEmail);
+        return;
+    }
+    if (!ZavBase::CheckEmail(account)) {
+        ShowTipMsg(BadAccount);
+        return;
+    }
+    const ZavNS::ZavConfig* config = _zavController ? _zavController->Config() : nullptr;
+    ZavNS::ZavCallbackManager* center = _zavController ? _zavController->ZavCallbackManager() : nullptr;
+    if (!config || !center) {
+        // Only reachable while the center is open; a center gone since then takes no request.
+        ShowTipMsg(NoServer);
+        return;
+    }
+    if (go_Mask) go_Mask->SetActive(true);
+    center->SendReview(
+        GetGuard(), email, account, config->GetZavItemByIndex(0),
+        [this](const std::string& reviewId) { SubmitSuccess(reviewId); },
+        [this](int64_t code, const std::string& message) { SubmitFail(code, message); });
+}
+
+void PPLoginUI::SubmitFail(int64_t code, const std::string& errorMsg) {
+    ZavBase::Log("submit fail " + std::to_string(code) + " " + errorMsg);
+    ShowTipMsg(NoServer);
+    if (go_Mask) go_Mask->SetActive(false);
+}
+
+void PPLoginUI::SubmitSuccess(const std::string& answer) {
+    std::string reviewId = answer;
+    eng::Json json = eng::Json::parse(answer, nullptr, false);
+    if (json.is_object()) {
+        const eng::Json* code = nullptr;
+        if (auto state = json.find("state"); state != json.end() && state->is_object())
+            if (auto c = state->find("code"); c != state->end() && c->is_number_integer()) code = &*c;
+        if (code) {
+            if (code->get<int64_t>() != 0) {
+                ShowTipMsg(NoServer);
+                if (go_Mask) go_Mask->SetActive(false);
+                return;
+            }
+            auto data = json.find("data");
+            if (data != json.end() && data->is_object()) {
+                auto id = data->find("review_id");
+                if (id != data->end()) reviewId = id->is_string() ? id->get<std::string>() : id->dump();
+            }
+        }
+    }
+    if (ZavNS::ZavAchievementManager* store = ZavNS::ZavSdk::GetAchievementManager())
+        store->SaveReviewID(reviewId).Save();
+    ShowTipMsg(Submitted + reviewId);
+    Close();
+    if (go_Mask) go_Mask->SetActive(false);
+}
+
+void PPLoginUI::ShowTipMsg(const std::string& msg) {
+    if (!go_info || !go_ContainerMsg) return;
+    _msgTween.Kill();
+    go_info->transform().SetLocalScale({0, 0, 0});
+    go_ContainerMsg->SetActive(true);
+    _msgTween = eng::Tweens::DoScale(go_info->transform(), 1.0f, MsgSeconds);
+    if (go_TxtMsg) go_TxtMsg->SetText(msg);
+}
+
+void PPLoginUI::OnMsgBtnClose() {
+    if (!go_info || !go_ContainerMsg) return;
+    _msgTween.Kill();
+    _msgTween = eng::Tweens::DoScale(go_info->transform(), 0.0f, MsgSeconds);
+    eng::GameObject* container = go_ContainerMsg;
+    _msgTween.OnComplete([container] { container->SetActive(false); });
+}
+
+void PPLoginUI::OnBtnRule() {
+    eng::EventBus::Main().Raise(events::U2GPPRule::Event, events::U2GPPRule{true});
+    Close();
+}
+
+void PPLoginUI::OnBtnClose() { Close(); }
+
+}  // namespace game
