@@ -8,6 +8,7 @@
 #include "sdk/PPCashOutUI.h"
 #include "sdk/PPLoginUI.h"
 #include "sdk/PPRuleUI.h"
+#include "ui/ScreenDump.h"
 
 namespace game {
 
@@ -52,6 +53,7 @@ PPUIController::PPUIController(eng::AssetLoader& vfs) : UIController<PPCollectUI
                   {events::U2GPPRule::Event, &PPUIController::OnPPRuleHandler},
                   {events::U2GPPCashOut::Event, &PPUIController::OnPPCashOutHandler}};
     for (const auto& [name, handler] : _dicEvents) eng::EventBus::Main().Register(name, this, handler);
+    for (const char* name : {CollectName, CashOutName, LoginName, RuleName}) ScreenDump::Track(name);
 }
 
 PPUIController::~PPUIController() { RemoveHandlers(); }

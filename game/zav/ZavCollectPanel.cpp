@@ -35,7 +35,10 @@ void ZavCollectPanel::OnEnable() {
     worldFromPos = collectButton->transform().Position();
 }
 
+// A burst still flying from the last reward would close this pop-up when it lands, and would keep
+// this reward's own burst from starting (so the paid pop-up could never close): it ends here.
 void ZavCollectPanel::ShowCollectPanel(const std::string& eventName, const CanShowResult& result) {
+    if (auto* anim = gameObject().GetComponent<UICollectAnim>()) anim->StopAni();
     hasCollect = false;
     currentEvent = eventName;
     canShowResult = result;
@@ -68,8 +71,9 @@ void ZavCollectPanel::ClickNoThink() {
     gameObject().SetActive(false);
 }
 
+// An advert result that arrives with no pop-up up (a late or repeated one) pays nothing.
 void ZavCollectPanel::ShowCollectAnim() {
-    if (hasCollect) return;
+    if (hasCollect || !gameObject().ActiveSelf()) return;
     hasCollect = true;
     if (zavCallbackManager) zavCallbackManager->CollectCash(canShowResult.value);
     const eng::Vec3 to{worldFromPos.x, float(eng::Platform::ScreenSize().y), 0};

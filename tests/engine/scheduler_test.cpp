@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/core/Lifetime.h"
 #include "engine/core/Log.h"
 #include "engine/runner/FrameClock.h"
 #include "engine/task/Scheduler.h"

@@ -1,4 +1,5 @@
 // The kit's advert controllers over the test mediation SDK, in fixed-step time.
+#include <chrono>
 #include <thread>
 
 #include "PlinthKit.h"
@@ -219,6 +220,38 @@ TEST_F(AdvertsTest, ALoadSkippedWithoutANetworkIsAskedAgainWhenItReturns) {
     ads.RunFor(22);
     EXPECT_EQ(ads.Sdk().LoadRequests("rv_0001"), 1);
     EXPECT_EQ(ads.Sdk().LoadRequests("bn_0001"), 1);
+}
+
+// In real time the test SDK does not wait for its thread, as a vendor's would not: its callbacks
+// race the main thread's frames (the run that ThreadSanitizer watches).
+TEST_F(AdvertsTest, InRealTimeTheSdkThreadRacesTheMainThreadAndNothingIsLost) {
+    eng::Time().fixedStepMs = 0;
+    AdHarness ads(Quick(0, 1.0, 0));
+    ads.Start();
+    auto until = [&](auto done) {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            ads.Frame();
+            // What the game and the dump read every frame while callbacks land.
+            (void)PlinthAd::GetLoadingStatusSummary();
+            (void)PlinthAd::Describe();
+            std::this_thread::yield();
+        }
+        return done();
+    };
+    PlinthAd::ShowBanner(BannerPos::BOTTOM);
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(until([] { return PlinthAd::HasReward(); })) << "round " << round;
+        PlinthAd::ShowReward("ShuffleProp");
+        size_t before = ads.listener.calls.size();
+        ASSERT_TRUE(until([&] { return ads.listener.calls.size() > before; }));
+        ASSERT_TRUE(AdHarness::Click("TestAd/CloseBtn"));
+        ASSERT_TRUE(until([&] { return ads.listener.calls.back().what == "closed"; }));
+    }
+    ASSERT_TRUE(until([&] { return ads.Sdk().BannerVisible(); }));
+    size_t closed = 0;
+    for (const Call& call : ads.listener.calls) closed += call.what == "closed";
+    EXPECT_EQ(closed, 5u);
 }
 
 }  // namespace

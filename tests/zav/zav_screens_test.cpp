@@ -18,12 +18,14 @@
 #include "engine/assets/EngineComponents.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/net/HttpClient.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/Options.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextInput.h"
 #include "zav/UICollectAnim.h"
@@ -81,6 +83,7 @@ protected:
         ZavSdk::SetShowAdDelegate({});
         if (_engine) _engine->Shutdown();
         _engine.reset();
+        eng::Input::Reset();
         ::unsetenv("LINKFALL_CENTER_URL");
     }
 
@@ -417,6 +420,40 @@ TEST_F(ZavCollectTest, DirectRewardPaysOnceAndClosesAfterTheCoins) {
     EXPECT_EQ(Achievements().GetCash(), 130);
 }
 
+TEST_F(ZavCollectTest, ANewRewardDuringTheCoinsIsNotClosedByThem) {
+    ui->ShowCollectPanel("Combo", CanShowResult::Success(PickCondition::direct, 100));
+    ClickOn(Collect(), "CollectButton");
+    Frames(3);
+    ASSERT_TRUE(Anim().isPlaying());
+    ui->ShowCollectPanel("Gift", CanShowResult::Success(PickCondition::direct, 20));
+    EXPECT_FALSE(Anim().isPlaying());
+    Frames(100);
+    EXPECT_TRUE(Collect().ActiveSelf());
+    // Its own coins run, and it closes when they land.
+    ClickOn(Collect(), "CollectButton");
+    EXPECT_EQ(Achievements().GetCash(), 120);
+    EXPECT_TRUE(Anim().isPlaying());
+    ASSERT_TRUE(RunUntil([&] { return !Collect().ActiveSelf(); }, 200));
+}
+
+// Through the pointer, so the pop-up's graphics really take the presses.
+TEST_F(ZavCollectTest, PointerPressesReachTheButtons) {
+    auto tap = [&](std::string_view path) {
+        const auto box = Object(Collect(), path).GetComponent<eng::RectTransform>()->ScreenRect();
+        const eng::Vec2 at = box.Center();
+        eng::Input::InjectDown(at.x, at.y);
+        Frame();
+        eng::Input::InjectUp();
+        Frame();
+    };
+    ui->ShowCollectPanel("Gift", CanShowResult::Success(PickCondition::ad, 40));
+    Frame();
+    tap("CollectButton");
+    EXPECT_EQ(adRequests, std::vector<std::string>{"Gift"});
+    tap("NoThanksButton");
+    EXPECT_FALSE(Collect().ActiveSelf());
+}
+
 TEST_F(ZavCollectTest, AdvertRewardWaitsForTheAdvert) {
     ui->ShowCollectPanel("BigNumber", CanShowResult::Success(PickCondition::ad, 300));
     Frame();
@@ -440,7 +477,11 @@ TEST_F(ZavCollectTest, NoThanksClosesAnUnpaidPopUp) {
     ui->ShowCollectPanel("Gift", CanShowResult::Success(PickCondition::ad, 300));
     ClickOn(Collect(), "NoThanksButton");
     EXPECT_FALSE(Collect().ActiveSelf());
+    // An advert result arriving after the pop-up has gone pays nothing.
+    ui->CollectAdFinish(true);
     EXPECT_EQ(Achievements().GetCash(), 0);
+    EXPECT_EQ(Achievements().GetAchievement(ZavAchievementManager::kGetCashNumber), 0);
+    EXPECT_FALSE(Anim().isPlaying());
 }
 
 TEST_F(ZavCollectTest, CoinsBurstThenLandOnTheTarget) {

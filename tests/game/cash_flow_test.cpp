@@ -1,0 +1,261 @@
+// The cash layer in the running game against the reference center server on loopback: the center
+// opens, its offers show on the collect screen, and collecting or cashing out reaches the center.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "core/GameEvents.h"
+#include "engine/app/EventBus.h"
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/ui/TextInput.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Button.h"
+#include "sdk/IZavController.h"
+#include "sdk/PPLoginUI.h"
+#include "ui_Kit.h"
+#include "zav/ZavServers.h"
+#include "zav/ZavTestSupport.h"
+#include "zav/ZavSdk.h"
+
+namespace ev = game::events;
+
+namespace {
+
+constexpr const char* kSecret = "reference-secret18";
+
+class CashFlowTest : public ui_test::UiGameTest {
+protected:
+    void SetUp() override {
+#if !defined(LINKFALL_CENTER_BINARY) || !defined(LINKFALL_CENTER_RULES)
+        GTEST_SKIP() << "the reference server linkfall-center is not part of this build";
+#else
+        if (!std::filesystem::exists(LINKFALL_CENTER_BINARY)) GTEST_SKIP() << LINKFALL_CENTER_BINARY << " is missing";
+        _server = std::make_unique<zavtest::ReferenceServer>(LINKFALL_CENTER_BINARY, LINKFALL_CENTER_RULES, kSecret);
+        ::setenv("LINKFALL_CENTER_URL", _server->Url().c_str(), 1);
+        ::setenv("LINKFALL_CENTER_SECRET", kSecret, 1);
+#endif
+        zavtest::ClearZavPrefs();
+    }
+    void TearDown() override {
+        UiGameTest::TearDown();
+        _server.reset();
+        ::unsetenv("LINKFALL_CENTER_URL");
+        ::unsetenv("LINKFALL_CENTER_SECRET");
+        zavtest::ClearZavPrefs();
+    }
+
+    // Frames until `done`; the loopback server answers in real time, so frames with requests in
+    // flight leave it a moment.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 6000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Frame();
+            if (eng::HttpClient::Main().ActiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    // Boots the game and waits for the center to open; the first opening of the day offers the
+    // free daily reward, which is taken here so each test starts from a known balance.
+    void BootOpen() {
+        Boot();
+        eng::EventBus::Main().Register(ev::EZavPPMoneyChange::Event, eng::EventBus::DefaultGroup, this, "money",
+                                       [this](const std::any& a) {
+                                           if (auto* e = eng::As<ev::EZavPPMoneyChange>(a)) paid.push_back(e->Money);
+                                       });
+        ASSERT_TRUE(RunUntil([this] { return Get<game::IZavController>().HasZav(); }));
+        ASSERT_TRUE(RunUntil([this] { return Shown("PPCollectUI"); }));
+    }
+    int Balance() { return ZavNS::ZavSdk::GetAchievementManager()->GetCash(); }
+    std::string TextOf(const std::string& path) { return Part<eng::Text>(path)->GetText(); }
+
+    // The message's OK button; the message scales away, then its container hides.
+    void DismissMessage() {
+        Click("PPLoginUI/BtnOk");
+        RunMs(400);
+        EXPECT_FALSE(FindAny("PPLoginUI/ContainerMsg")->ActiveSelf());
+    }
+
+    std::unique_ptr<zavtest::ReferenceServer> _server;
+    std::string _lastMsg;
+    std::vector<int> paid;
+};
+
+}  // namespace
+
+TEST_F(CashFlowTest, TheCenterOpensAndTheDailyRewardIsCollectedFree) {
+    eng::log::Capture log;
+    BootOpen();
+    EXPECT_TRUE(log.Contains("----------> OpenZav"));
+    // "EZAVOpen" reached the game-level handlers: they asked for the daily sign-in reward.
+    EXPECT_TRUE(log.Contains("ShowZavEvent:Sign"));
+    auto& zav = Get<game::IZavController>();
+    ASSERT_NE(zav.Config(), nullptr);
+    ASSERT_NE(zav.Result(), nullptr);
+    EXPECT_EQ(zav.EventName(), "Sign");
+    int value = zav.Result()->value;
+    ASSERT_GT(value, 0);
+    EXPECT_EQ(TextOf("PPCollectUI/TxtNumFree"), "$" + ZavNS::ZavBase::CentToString(value));
+    EXPECT_EQ(TextOf("PPCollectUI/TxtCashOutTip"), "Win $100.00 to Cash out");
+    EXPECT_TRUE(FindAny("PPCollectUI/StateFree")->ActiveSelf());
+    EXPECT_FALSE(FindAny("PPCollectUI/StateAd")->ActiveSelf());
+
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    EXPECT_FALSE(Shown("PPCollectUI"));
+    EXPECT_EQ(Balance(), value);
+    EXPECT_EQ(paid, std::vector<int>{value});
+}
+
+TEST_F(CashFlowTest, AnAdvertOfferPaysOnlyAfterTheRewardAndShowsNoThanksLate) {
+    BootOpen();
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    int before = Balance();
+    paid.clear();
+
+    Get<game::IZavController>().ShowPassLevel();
+    Frames(1);
+    ASSERT_TRUE(Shown("PPCollectUI"));
+    EXPECT_TRUE(FindAny("PPCollectUI/StateAd")->ActiveSelf());
+    EXPECT_FALSE(FindAny("PPCollectUI/StateFree")->ActiveSelf());
+    int value = Get<game::IZavController>().Result()->value;
+    EXPECT_EQ(TextOf("PPCollectUI/TxtNumAd"), "$" + ZavNS::ZavBase::CentToString(value));
+    // The no-thanks choice waits two seconds.
+    EXPECT_EQ(FindAny("PPCollectUI/BtnNoThanks")->transform().LocalScale().x, 0);
+    RunMs(2500);
+    EXPECT_FLOAT_EQ(FindAny("PPCollectUI/BtnNoThanks")->transform().LocalScale().x, 1);
+
+    // A reward for another placement (a prop) never pays the offer.
+    eng::EventBus::Main().Raise(ev::EADEvent::Event, ev::EADEvent{"ShufflePropX", ev::ADStatus::GIVEN});
+    // A video that closes without its reward leaves the offer open and unpaid.
+    eng::EventBus::Main().Raise(ev::EADEvent::Event, ev::EADEvent{"PassLevel", ev::ADStatus::CLOSE});
+    Frames(1);
+    EXPECT_TRUE(Shown("PPCollectUI"));
+    EXPECT_EQ(Balance(), before);
+    // The reward of the offer's placement pays it, once, and closes the screen.
+    eng::EventBus::Main().Raise(ev::EADEvent::Event, ev::EADEvent{"PassLevel", ev::ADStatus::GIVEN});
+    eng::EventBus::Main().Raise(ev::EADEvent::Event, ev::EADEvent{"PassLevel", ev::ADStatus::GIVEN});
+    Frames(1);
+    EXPECT_FALSE(Shown("PPCollectUI"));
+    EXPECT_EQ(Balance(), before + value);
+    EXPECT_EQ(paid, std::vector<int>{value});
+}
+
+TEST_F(CashFlowTest, NoThanksClosesWithoutPaying) {
+    BootOpen();
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    int before = Balance();
+    Get<game::IZavController>().ShowPassLevel();
+    Frames(1);
+    RunMs(2500);
+    Click("PPCollectUI/BtnNoThanks");
+    Frames(1);
+    EXPECT_FALSE(Shown("PPCollectUI"));
+    EXPECT_EQ(Balance(), before);
+}
+
+TEST_F(CashFlowTest, CashOutOpensAtTheTargetAndTheLoginChecksTheEmailFirst) {
+    BootOpen();
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    auto* center = Get<game::IZavController>().ZavCallbackManager();
+    ASSERT_NE(center, nullptr);
+    // Exactly the target.
+    center->CollectCash(10000 - Balance());
+    Get<game::IZavController>().ShowTixian();
+    Frames(1);
+    ASSERT_TRUE(Shown("PPCashOutUI"));
+    EXPECT_EQ(TextOf("PPCashOutUI/TxtMoneyNum"), "100.00");
+    EXPECT_EQ(TextOf("PPCashOutUI/Tip"), "You need to have 100.00 USD to cash out.");
+    EXPECT_TRUE(Part<eng::Button>("PPCashOutUI/BtnPPCashOut")->Interactable());
+    EXPECT_TRUE(Part<eng::Button>("PPCashOutUI/BtnAmzCashOut")->Interactable());
+
+    Click("PPCashOutUI/BtnAmzCashOut");
+    Frames(1);
+    EXPECT_FALSE(Shown("PPCashOutUI"));
+    ASSERT_TRUE(Shown("PPLoginUI"));
+    Part<eng::TextInput>("PPLoginUI/InputAccount")->SetText("not-an-address");
+    Part<eng::TextInput>("PPLoginUI/InputEmail")->SetText("also wrong");
+    Click("PPLoginUI/BtnSure");
+    Frames(1);
+    EXPECT_EQ(TextOf("PPLoginUI/TxtMsg"), game::PPLoginUI::BadEmail);
+    DismissMessage();
+    Part<eng::TextInput>("PPLoginUI/InputEmail")->SetText("player@example.com");
+    Click("PPLoginUI/BtnSure");
+    Frames(1);
+    EXPECT_EQ(TextOf("PPLoginUI/TxtMsg"), game::PPLoginUI::BadAccount);
+    DismissMessage();
+
+    // Both valid: the request goes to the server with the waiting mask up until it answers.
+    Part<eng::TextInput>("PPLoginUI/InputAccount")->SetText("paypal@example.com");
+    Click("PPLoginUI/BtnSure");
+    Frames(1);
+    EXPECT_TRUE(FindAny("PPLoginUI/Mask")->ActiveSelf());
+    ASSERT_TRUE(RunUntil([this] { return !FindAny("PPLoginUI/Mask")->ActiveSelf(); }));
+    std::string msg = TextOf("PPLoginUI/TxtMsg");
+    ASSERT_TRUE(msg.starts_with(game::PPLoginUI::Submitted)) << msg;
+    EXPECT_GT(msg.size(), std::string(game::PPLoginUI::Submitted).size());
+    EXPECT_FALSE(Shown("PPLoginUI"));
+    // The accepted request took the target off the balance.
+    EXPECT_EQ(Balance(), 0);
+}
+
+TEST_F(CashFlowTest, BelowTheTargetTheCashOutChoicesAreGrey) {
+    BootOpen();
+    Get<game::IZavController>().ShowTixian();
+    Frames(1);
+    ASSERT_TRUE(Shown("PPCashOutUI"));
+    EXPECT_FALSE(Part<eng::Button>("PPCashOutUI/BtnPPCashOut")->Interactable());
+    EXPECT_FALSE(Part<eng::Button>("PPCashOutUI/BtnAmzCashOut")->Interactable());
+    Click("PPCashOutUI/BtnCloseW");
+    Frames(1);
+    EXPECT_FALSE(Shown("PPCashOutUI"));
+}
+
+TEST_F(CashFlowTest, WithoutAVideoTheAdvertButtonIsGreyAndDoesNothing) {
+    NoAdverts();
+    BootOpen();
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    int before = Balance();
+    Get<game::IZavController>().ShowPassLevel();
+    Frames(1);
+    EXPECT_FALSE(Part<eng::Button>("PPCollectUI/BtnAd")->Interactable());
+    EXPECT_TRUE(FindAny("PPCollectUI/AdTxtGray")->ActiveSelf());
+    EXPECT_FALSE(FindAny("PPCollectUI/AdTxtGreen")->ActiveSelf());
+    Click("PPCollectUI/BtnAd");
+    Frames(2);
+    EXPECT_TRUE(Shown("PPCollectUI"));
+    EXPECT_EQ(Balance(), before);
+    // The center asking for a video when none is ready is told at once; the offer closes unpaid.
+    Get<game::IZavController>().ZavCallbackManager()->TryToPlayAd("PassLevel");
+    Frames(1);
+    EXPECT_FALSE(Shown("PPCollectUI"));
+    EXPECT_EQ(Balance(), before);
+}
+
+TEST_F(CashFlowTest, EventsTheRulesDoNotListShowNothingButGiftIsOffered) {
+    BootOpen();
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    auto& zav = Get<game::IZavController>();
+    zav.ShowZavEvent("NoSuchEvent");
+    Frames(1);
+    EXPECT_FALSE(Shown("PPCollectUI"));
+    EXPECT_EQ(zav.EventName(), "Sign");
+    // Gift is drawn at a rate: over a few tries it is offered, and only under its own name.
+    for (int i = 0; i < 40 && !Shown("PPCollectUI"); ++i) {
+        zav.ShowGift();
+        Frames(1);
+    }
+    EXPECT_TRUE(Shown("PPCollectUI"));
+    EXPECT_EQ(zav.EventName(), "Gift");
+}
