@@ -81,6 +81,7 @@ void Plinth::EndRun() {
     PlinthAnalytics::Main().Reset();
     PlinthLogItem::RestartSequence();
     PlinthBase::SetDebug(false);
+    PlinthConfig::configCallback = nullptr;
     config.reset();
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <fstream>
+#include <ostream>
 
 #include "engine/app/EventBus.h"
 #include "engine/app/FrameUpdates.h"
@@ -53,6 +54,8 @@ struct ScreenshotCase {
     std::vector<std::string> extra;
     uint32_t width, height;
 };
+
+void PrintTo(const ScreenshotCase& c, std::ostream* out) { *out << c.name; }
 
 // One test per case, so that CTest runs the (slow, software-rendered) tall screens side by side.
 class RunnerScreenshot : public testing::TestWithParam<ScreenshotCase> {};

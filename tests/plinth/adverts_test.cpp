@@ -19,6 +19,7 @@ struct PlacementCase {
     const char* id;
     bool on;
 };
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << '"' << c.id << '"'; }
 
 class RewardPlacementTest : public KitTest, public ::testing::WithParamInterface<PlacementCase> {};
 

@@ -75,6 +75,7 @@ struct DataCase {
     const char* json;
     std::optional<std::string> network, campaign;
 };
+void PrintTo(const DataCase& c, std::ostream* os) { *os << c.json; }
 
 class ConversionDataTest : public KitTest, public ::testing::WithParamInterface<DataCase> {};
 

@@ -11,6 +11,7 @@ struct BadFile {
     const char* text;
     const char* line;
 };
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.text; }
 
 class BadConfigTest : public KitTest, public ::testing::WithParamInterface<BadFile> {};
 
@@ -79,6 +80,7 @@ struct SizeCase {
     const char* json;
     int width, height;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.json; }
 
 class BannerSizeTest : public KitTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -130,6 +132,7 @@ struct BrokenKitCase {
     std::optional<std::string> file;  // none: no file at all
     const char* line;
 };
+void PrintTo(const BrokenKitCase& c, std::ostream* os) { *os << c.name; }
 
 class BrokenKitTest : public KitConfigTest, public ::testing::WithParamInterface<BrokenKitCase> {};
 

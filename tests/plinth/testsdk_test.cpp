@@ -158,6 +158,7 @@ struct CloseCase {
     double watchSeconds;
     bool rewarded;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.watchSeconds << " s"; }
 
 class TestSdkCloseTest : public TestSdkTest, public ::testing::WithParamInterface<CloseCase> {};
 
@@ -228,6 +229,7 @@ struct SettingsCase {
     double fill;
     int rewardSeconds;
 };
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.json; }
 
 class TestSdkSettingsTest : public KitTest, public ::testing::WithParamInterface<SettingsCase> {};
 

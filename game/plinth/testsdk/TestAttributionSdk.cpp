@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Settings.h"
 #include "engine/format/Md5.h"
@@ -46,7 +47,9 @@ void TestAttributionSdk::ScheduleReport() {
             if (!_listenerGuard.Alive()) return;
             ++_reported;
             if (_reported < _options.reports) ScheduleReport();
-            _listener->onConversionDataSuccess(ConversionData());
+            eng::Json data = ConversionData();
+            if (_debug) eng::log::Info("testattribution: conversion data " + data.dump());
+            _listener->onConversionDataSuccess(data);
         },
         false);
 }

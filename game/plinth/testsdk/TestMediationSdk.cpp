@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
@@ -128,6 +129,7 @@ void TestMediationSdk::Load(const std::string& placementId, Kind kind) {
     Placement& p = _placements[placementId];
     p.kind = kind;
     ++p.loadRequests;
+    if (_debug) eng::log::Info("testmediation: load " + placementId);
     if (p.loading) return;
     p.loading = true;
     p.loadDue = -1;  // the clock is read on the main thread, by the next step
@@ -170,6 +172,7 @@ void TestMediationSdk::Show(const std::string& placementId, Kind kind) {
     }
     it->second.ready = false;
     _advert = Advert{placementId, kind, 0, false, false};
+    if (_debug) eng::log::Info("testmediation: show " + placementId);
 }
 
 void TestMediationSdk::ShowBanner(const std::string& placementId, BannerPos position) {
@@ -270,6 +273,7 @@ void TestMediationSdk::StepLoads(double now) {
         if (now < p.loadDue) continue;
         p.loading = false;
         p.ready = _options.fill >= 1.0 || (_options.fill > 0.0 && dice(_fillDice) < _options.fill);
+        if (_debug) eng::log::Info("testmediation: " + id + (p.ready ? " loaded" : " not filled"));
         std::string placementId = id;
         bool ok = p.ready;
         switch (p.kind) {
