@@ -115,6 +115,17 @@ std::string AndroidProperty(const char* name) {
 }
 #endif
 
+std::string StoredOrNewDeviceId() {
+    fs::path file = DataDir() / "device_id";
+    std::string stored = ReadLine(file);
+    if (IsUuid(stored)) return stored;
+    if (!stored.empty()) log::Warning(file.string() + " holds no device id; making a new one");
+    std::string made = NewUuid();
+    if (!WriteWhole(file, made))
+        log::Error("cannot write " + file.string() + "; the device id lasts for this run only");
+    return made;
+}
+
 }  // namespace
 
 fs::path DefaultDataDir() { return FromSdlPath(SDL_GetPrefPath("", "linkfall")); }
@@ -206,17 +217,9 @@ const std::string& SystemInfo() {
 
 const std::string& DeviceId() {
     State& s = S();
-    if (!s.deviceId.empty()) return s.deviceId;
-    fs::path file = DataDir() / "device_id";
-    std::string stored = ReadLine(file);
-    if (IsUuid(stored)) {
-        s.deviceId = stored;
-        return s.deviceId;
-    }
-    if (!stored.empty()) log::Warning(file.string() + " holds no device id; making a new one");
-    s.deviceId = NewUuid();
-    if (!WriteWhole(file, s.deviceId))
-        log::Error("cannot write " + file.string() + "; the device id lasts for this run only");
+    // One return of the stored member: g++ 12 at -O2 takes early returns next to the local
+    // string for a returned address of that local.
+    if (s.deviceId.empty()) s.deviceId = StoredOrNewDeviceId();
     return s.deviceId;
 }
 

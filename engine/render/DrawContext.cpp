@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -13,6 +14,7 @@
 namespace eng {
 
 namespace {
+constexpr int MaxGlowRaster = 160;
 constexpr float ToDegrees = 180.f / std::numbers::pi_v<float>;
 
 Uint8 Channel(float v) { return Uint8(std::lround(Clamp01(v) * 255.f)); }
@@ -66,7 +68,14 @@ void DrawContext::Blit(SDL_Texture* texture, const Quad& q, float padX, float pa
 }
 
 void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color color) {
-    const int bw = ShapeRaster::Bucket(q.width), bh = ShapeRaster::Bucket(q.height);
+    int bw = ShapeRaster::Bucket(q.width), bh = ShapeRaster::Bucket(q.height);
+    if (shape == Shape::Glow && std::max(bw, bh) > MaxGlowRaster) {
+        // A glow has no edge to keep sharp: a small raster stretched up looks the same, and a
+        // screen-sized one would cost megabytes.
+        const float k = float(MaxGlowRaster) / float(std::max(bw, bh));
+        bw = std::max(1, int(std::lround(bw * k)));
+        bh = std::max(1, int(std::lround(bh * k)));
+    }
     int param = 0;
     if (shape == Shape::Ring || shape == Shape::RoundedRect)
         param = int(std::lround(std::fmin(paramPixels * bw / q.width, 0.5f * std::fmin(bw, bh))));

@@ -9,7 +9,7 @@
 namespace eng {
 
 namespace {
-constexpr size_t Budget = 48u << 20;
+constexpr size_t Budget = 6u << 20;
 constexpr uint64_t KeepFrames = 120;
 }  // namespace
 

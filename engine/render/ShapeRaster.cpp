@@ -75,8 +75,10 @@ int Bucket(float pixels) {
     int n = int(std::ceil(std::max(pixels, 1.f)));
     if (n <= 64) return n;
     n = std::min(n, 2048);  // larger drawings are stretched from this; the screen shows only part of them
+    // Steps of 1/16 to 1/32 of the size: a punch or a fade through sizes reuses a few rasters, and
+    // stretching one by at most 3 % keeps its edge within a pixel.
     int step = 1;
-    for (int v = n >> 6; v > 1; v >>= 1) step <<= 1;
+    for (int v = n >> 5; v > 1; v >>= 1) step <<= 1;
     return ((n + step / 2) / step) * step;
 }
 

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <optional>
+
 #include "engine/store/SqliteFile.h"
 
 namespace eng {
@@ -17,6 +20,76 @@ constexpr const char* kSchema =
 std::string Where(std::string_view collection, int64_t id) {
     return std::string(collection) + "/" + std::to_string(id);
 }
+
+// Walks a BSON document without decoding it: every save of a move passes here, and a decoded copy
+// would cost hundreds of allocations a move. Checks lengths, terminators and element types down
+// to nested documents; `id` receives the top level's integer "_id" when there is one.
+class BsonWalk {
+public:
+    explicit BsonWalk(std::span<const uint8_t> bytes) : _b(bytes) {}
+
+    bool Document(size_t at, size_t limit, int depth, std::optional<int64_t>* id) {
+        if (depth > 64 || at + 5 > limit) return false;
+        const int64_t length = Int32(at);
+        if (length < 5 || at + size_t(length) > limit || _b[at + size_t(length) - 1] != 0) return false;
+        const size_t end = at + size_t(length) - 1;
+        size_t p = at + 4;
+        while (p < end) {
+            const uint8_t type = _b[p++];
+            const size_t name = p;
+            while (p < end && _b[p] != 0) ++p;
+            if (p >= end) return false;
+            const bool isId = id && p - name == 3 && std::memcmp(&_b[name], "_id", 3) == 0;
+            ++p;
+            const size_t value = p;
+            if (!Skip(type, p, end, depth)) return false;
+            if (isId) {
+                if (type == 0x10) *id = Int32(value);
+                else if (type == 0x12) *id = Int64(value);
+            }
+        }
+        return p == end;
+    }
+
+private:
+    bool Skip(uint8_t type, size_t& p, size_t end, int depth) {
+        auto fixed = [&](size_t n) { return (p += n) <= end; };
+        switch (type) {
+            case 0x01: case 0x09: case 0x11: case 0x12: return fixed(8);
+            case 0x10: return fixed(4);
+            case 0x07: return fixed(12);
+            case 0x08: return p < end && _b[p] <= 1 && fixed(1);
+            case 0x0A: return true;
+            case 0x02: {
+                if (p + 4 > end) return false;
+                const int64_t n = Int32(p);
+                if (n < 1 || p + 4 + size_t(n) > end || _b[p + 4 + size_t(n) - 1] != 0) return false;
+                return fixed(4 + size_t(n));
+            }
+            case 0x05: {
+                if (p + 5 > end) return false;
+                const int64_t n = Int32(p);
+                return n >= 0 && fixed(5 + size_t(n));
+            }
+            case 0x03: case 0x04: {
+                if (!Document(p, end, depth + 1, nullptr)) return false;
+                return fixed(size_t(Int32(p)));
+            }
+            default: return false;
+        }
+    }
+    int64_t Int32(size_t at) const {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | _b[at + size_t(i)];
+        return int32_t(v);
+    }
+    int64_t Int64(size_t at) const {
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = v << 8 | _b[at + size_t(i)];
+        return int64_t(v);
+    }
+    std::span<const uint8_t> _b;
+};
 
 }  // namespace
 
@@ -96,15 +169,10 @@ void DocumentStore::Insert(std::string_view collection, int64_t id, const Json& 
 }
 
 void DocumentStore::CheckBson(int64_t id, std::span<const uint8_t> bson) const {
-    std::optional<Json> decoded;
-    try {
-        decoded = Json::from_bson(bson.begin(), bson.end());
-    } catch (const Json::exception& e) {
-        throw StoreError(StoreErrorKind::BadDocument, "document " + std::to_string(id) + " is not BSON: " + e.what());
-    }
-    auto idField = decoded->is_object() ? decoded->find("_id") : decoded->end();
-    int64_t stored = 0;
-    if (idField == decoded->end() || !AsInt64(*idField, stored) || stored != id)
+    std::optional<int64_t> stored;
+    if (!BsonWalk(bson).Document(0, bson.size(), 0, &stored))
+        throw StoreError(StoreErrorKind::BadDocument, "document " + std::to_string(id) + " is not BSON");
+    if (stored != id)
         throw StoreError(StoreErrorKind::BadDocument, "document " + std::to_string(id) + " lacks the \"_id\" " +
                                                           std::to_string(id));
 }

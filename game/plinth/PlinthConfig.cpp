@@ -42,12 +42,12 @@ void ReadFlag(const eng::Json& json, const char* key, bool& out) {
 int ReadSize(const eng::Json& json, const char* key, int fallback, int limit) {
     auto it = json.find(key);
     if (it == json.end() || it->is_null()) return fallback;
+    if (!it->is_number_integer())
+        throw std::runtime_error(std::string("\"") + key + "\": expected an integer, got " + it->type_name());
     int32_t value = 0;
-    std::string error;
-    if (!eng::AsInt32(*it, value, &error)) throw std::runtime_error(std::string("\"") + key + "\": " + error);
-    if (value < 1 || value > limit) {
-        eng::log::Warning(std::string("Plinth ") + key + " " + std::to_string(value) + " does not fit a " +
-                          std::to_string(limit) + "-pixel screen; using " + std::to_string(fallback));
+    if (!eng::AsInt32(*it, value) || value < 1 || value > limit) {
+        eng::log::Warning(std::string("Plinth ") + key + " " + it->dump() + " does not fit a " + std::to_string(limit) +
+                          "-pixel screen; using " + std::to_string(fallback));
         return fallback;
     }
     return value;

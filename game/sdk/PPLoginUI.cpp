@@ -1,5 +1,7 @@
 #include "sdk/PPLoginUI.h"
 
+#include <utility>
+
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
 #include "engine/assets/AssetLoader.h"
@@ -54,6 +56,7 @@ void PPLoginUI::OnEnable() {
         if (go_BtnSure) go_BtnSure->AddHandler([this] { OnBtnSure(); });
         if (go_BtnOk) go_BtnOk->AddListener([this] { OnMsgBtnClose(); });
     }
+    _closeAfterMsg = false;
     if (go_ContainerMsg) go_ContainerMsg->SetActive(false);
     if (go_Mask) go_Mask->SetActive(false);
 }
@@ -123,8 +126,13 @@ void PPLoginUI::SubmitSuccess(const std::string& answer) {
     if (ZavNS::ZavAchievementManager* store = ZavNS::ZavSdk::GetAchievementManager())
         store->SaveReviewID(reviewId).Save();
     ShowTipMsg(Submitted + reviewId);
-    Close();
     if (go_Mask) go_Mask->SetActive(false);
+    // The confirmation lives on this screen: closing at once would hide the review id before the
+    // player could read it, so the screen closes when the message is dismissed.
+    if (go_info && go_ContainerMsg)
+        _closeAfterMsg = true;
+    else
+        Close();
 }
 
 void PPLoginUI::ShowTipMsg(const std::string& msg) {
@@ -141,7 +149,11 @@ void PPLoginUI::OnMsgBtnClose() {
     _msgTween.Kill();
     _msgTween = eng::Tweens::DoScale(go_info->transform(), 0.0f, MsgSeconds);
     eng::GameObject* container = go_ContainerMsg;
-    _msgTween.OnComplete([container] { container->SetActive(false); });
+    bool close = std::exchange(_closeAfterMsg, false);
+    _msgTween.OnComplete([container, close] {
+        container->SetActive(false);
+        if (close) Close();
+    });
 }
 
 void PPLoginUI::OnBtnRule() {

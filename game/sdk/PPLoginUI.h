@@ -62,6 +62,7 @@ private:
     eng::Button* go_BtnOk = nullptr;
     eng::Text* go_TxtMsg = nullptr;
     eng::Tween _msgTween;
+    bool _closeAfterMsg = false;
     bool _started = false;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <any>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>

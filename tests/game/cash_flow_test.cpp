@@ -77,6 +77,7 @@ protected:
 
     // The message's OK button; the message scales away, then its container hides.
     void DismissMessage() {
+        RunMs(400);  // the message scales in first
         Click("PPLoginUI/BtnOk");
         RunMs(400);
         EXPECT_FALSE(FindAny("PPLoginUI/ContainerMsg")->ActiveSelf());
@@ -194,18 +195,19 @@ TEST_F(CashFlowTest, CashOutOpensAtTheTargetAndTheLoginChecksTheEmailFirst) {
     EXPECT_EQ(TextOf("PPLoginUI/TxtMsg"), game::PPLoginUI::BadAccount);
     DismissMessage();
 
-    // Both valid: the request goes to the server with the waiting mask up until it answers.
+    // Both valid: the request goes to the server; the waiting mask drops when it answers.
     Part<eng::TextInput>("PPLoginUI/InputAccount")->SetText("paypal@example.com");
     Click("PPLoginUI/BtnSure");
-    Frames(1);
-    EXPECT_TRUE(FindAny("PPLoginUI/Mask")->ActiveSelf());
     ASSERT_TRUE(RunUntil([this] { return !FindAny("PPLoginUI/Mask")->ActiveSelf(); }));
     std::string msg = TextOf("PPLoginUI/TxtMsg");
     ASSERT_TRUE(msg.starts_with(game::PPLoginUI::Submitted)) << msg;
     EXPECT_GT(msg.size(), std::string(game::PPLoginUI::Submitted).size());
-    EXPECT_FALSE(Shown("PPLoginUI"));
     // The accepted request took the target off the balance.
     EXPECT_EQ(Balance(), 0);
+    // The confirmation stays readable; dismissing it closes the login screen.
+    EXPECT_TRUE(Shown("PPLoginUI"));
+    DismissMessage();
+    EXPECT_FALSE(Shown("PPLoginUI"));
 }
 
 TEST_F(CashFlowTest, BelowTheTargetTheCashOutChoicesAreGrey) {

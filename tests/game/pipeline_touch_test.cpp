@@ -3,6 +3,7 @@
 #include "PipelineKit.h"
 #include "core/ConstGame.h"
 #include "engine/input/Input.h"
+#include "node/INode.h"
 
 using game_test::Board;
 using game_test::PipelineTest;
@@ -27,6 +28,7 @@ TEST_F(TouchConnectTest, TheLinkRuleDecidesWhoJoinsTheChain) {
         const char* board;
         eng::Int2 from, to;
         bool links;
+        eng::Int2 emptied{-1, -1};  // a cell whose ball went back to the pool, as after a merge
     };
     const Case cases[] = {
         {"equal diagonal", Mixed, {0, 0}, {1, 1}, true},
@@ -35,10 +37,18 @@ TEST_F(TouchConnectTest, TheLinkRuleDecidesWhoJoinsTheChain) {
         {"higher neighbour", Mixed, {0, 0}, {1, 0}, false},
         {"from a reward ball", "6 5 6 5 6 / 2 1 2 1 2 / 5 6 5 6 5 / 1 3 1 2 1 / 3* 4 3 2 2", {0, 0}, {1, 0}, true},
         {"onto a reward ball", "6 5 6 5 6 / 2 1 2 1 2 / 5 6 5 6 5 / 1 3 1 2 1 / 3 4* 3 2 2", {0, 0}, {1, 0}, true},
+        // A reward ball links with any neighbour, so only the emptiness test keeps it off the cell.
+        {"from a reward ball onto an empty cell", "6 5 6 5 6 / 2 1 2 1 2 / 5 6 5 6 5 / 1 3 1 2 1 / 1* 1 3 2 2",
+         {0, 0}, {1, 0}, false, {1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Boot({.board = Board::Parse(c.board)});
+        if (c.emptied.x >= 0) {
+            auto& pool = Get<game::INode>();
+            pool.ReturnNode(c.emptied.x, c.emptied.y, pool.GetNode(c.emptied));
+            ASSERT_EQ(pool.GetNode(c.emptied), nullptr);
+        }
         Press(c.from.x, c.from.y);
         MoveTo(c.to.x, c.to.y);
         Frame();

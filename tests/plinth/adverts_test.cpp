@@ -150,6 +150,16 @@ TEST_F(AdvertsTest, ABannerAskedForBeforeItLoadedShowsOnceLoadedAtTheLastAskedPo
     EXPECT_TRUE(ads.Sdk().BannerVisible()) << "shown again after its first impression";
 }
 
+TEST_F(AdvertsTest, ABannerSizeThatIsNotPositiveTakesTheScreensDefault) {
+    // A configuration made in code (the loader's) skips the file's checks.
+    AdHarness ads(Quick());
+    PlinthConfig config = AdConfig();
+    config.bannerWidth = -3;
+    config.bannerHeight = 0;
+    ads.Start(config);
+    EXPECT_EQ(ads.Sdk().BannerSize(), (eng::Int2{1070, 178}));
+}
+
 TEST_F(AdvertsTest, ARemovedBannerIsFetchedAgainByTheReload) {
     AdHarness ads(Quick());
     ads.Start();

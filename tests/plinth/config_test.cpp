@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"null", NotRead}, BadFile{R"({"gameName": 5})", Unknown},
                       BadFile{R"({"rewardPlacementId": ["rv"]})", Unknown},
                       BadFile{R"({"bannerWidth": "wide"})", Unknown}, BadFile{R"({"bannerWidth": 300.5})", Unknown},
-                      BadFile{R"({"bannerHeight": 99999999999})", Unknown}, BadFile{R"({"debug": "yes"})", Unknown},
+                      BadFile{R"({"bannerHeight": true})", Unknown}, BadFile{R"({"debug": "yes"})", Unknown},
                       BadFile{R"({"chn": 1})", Unknown}));
 
 TEST_F(ConfigTest, ReadsEveryField) {
@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BannerSizeTest,
                                            SizeCase{R"({"bannerWidth": -5, "bannerHeight": -1})", 1070, 178},
                                            SizeCase{R"({"bannerWidth": 0, "bannerHeight": 0})", 1070, 178},
                                            SizeCase{R"({"bannerWidth": 1081, "bannerHeight": 961})", 1070, 178},
-                                           SizeCase{R"({"bannerWidth": 2000000000})", 1070, 178}));
+                                           SizeCase{R"({"bannerWidth": 2000000000})", 1070, 178},
+                                           SizeCase{R"({"bannerHeight": 99999999999})", 1070, 178},
+                                           SizeCase{R"({"bannerWidth": -99999999999})", 1070, 178}));
 
 TEST_F(ConfigTest, TheDefaultsFollowTheScreen) {
     eng::Platform::SetScreenSize({540, 960});

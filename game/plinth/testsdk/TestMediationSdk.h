@@ -13,6 +13,7 @@
 #include "plinth/MediationSdk.h"
 #include "plinth/testsdk/CallbackWorker.h"
 #include "plinth/testsdk/TestAdOverlay.h"
+#include "plinth/testsdk/TestBannerStrip.h"
 
 namespace PlinthNS::testsdk {
 

@@ -1,6 +1,7 @@
 #include "plugins/persist/BsonWriter.h"
 
 #include <bit>
+#include <charconv>
 #include <string>
 
 namespace game {
@@ -9,7 +10,11 @@ namespace {
 constexpr uint8_t kDouble = 0x01, kArray = 0x04, kBool = 0x08, kNull = 0x0A, kInt32 = 0x10, kInt64 = 0x12;
 }
 
-BsonWriter::BsonWriter() { Raw32(0); }
+BsonWriter::BsonWriter() {
+    // A level record with its two board arrays fits, so a save grows the buffer once.
+    _bytes.reserve(512);
+    Raw32(0);
+}
 
 void BsonWriter::Header(uint8_t type, std::string_view name) {
     _bytes.push_back(type);
@@ -55,11 +60,19 @@ BsonWriter& BsonWriter::Int32Array(std::string_view name, const std::optional<st
         Header(kNull, name);
         return *this;
     }
-    BsonWriter array;
-    for (size_t i = 0; i < values->size(); ++i) array.Int32(std::to_string(i), (*values)[i]);
-    std::vector<uint8_t> inner = array.Finish();
+    // Written in place, with the keys "0", "1", … from a stack buffer: the board's two arrays go
+    // out with every save of a move.
     Header(kArray, name);
-    _bytes.insert(_bytes.end(), inner.begin(), inner.end());
+    const size_t start = _bytes.size();
+    Raw32(0);
+    char key[12];
+    for (size_t i = 0; i < values->size(); ++i) {
+        const auto end = std::to_chars(key, key + sizeof key, i).ptr;
+        Int32(std::string_view(key, size_t(end - key)), (*values)[i]);
+    }
+    _bytes.push_back(0);
+    const auto size = static_cast<uint32_t>(_bytes.size() - start);
+    for (int i = 0; i < 4; ++i) _bytes[start + size_t(i)] = static_cast<uint8_t>(size >> (8 * i));
     return *this;
 }
 

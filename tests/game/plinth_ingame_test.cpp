@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "PlinthKit.h"
+#include "plinth/PlinthKit.h"
 #include "engine/RunLinkfall.h"
 
 namespace plinth_test {

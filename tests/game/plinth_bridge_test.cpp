@@ -1,5 +1,5 @@
 // The game's ads bridge over the kit: "EADEvent" from coupons, rewarded videos and interstitials.
-#include "PlinthKit.h"
+#include "plinth/PlinthKit.h"
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
 #include "engine/core/Log.h"
@@ -10,7 +10,7 @@ namespace {
 
 namespace ev = game::events;
 
-class BridgeTest : public KitTest {
+class AdsBridgeTest : public KitTest {
 protected:
     void SetUp() override {
         KitTest::SetUp();
@@ -41,7 +41,7 @@ protected:
     std::unique_ptr<game::GameADController> bridge;
 };
 
-TEST_F(BridgeTest, ACouponGrantsTheRewardBeforeTheCallReturnsWithoutAnAdvert) {
+TEST_F(AdsBridgeTest, ACouponGrantsTheRewardBeforeTheCallReturnsWithoutAnAdvert) {
     std::unique_ptr<AdHarness> ads;
     StartAdverts(ads);
     bridge->ShowRewardAd("DoubleProp", true);
@@ -53,7 +53,7 @@ TEST_F(BridgeTest, ACouponGrantsTheRewardBeforeTheCallReturnsWithoutAnAdvert) {
     EXPECT_EQ(events.size(), 1u);
 }
 
-TEST_F(BridgeTest, AWatchedRewardedVideoOpensAndThenGivesForItsPlacement) {
+TEST_F(AdsBridgeTest, AWatchedRewardedVideoOpensAndThenGivesForItsPlacement) {
     std::unique_ptr<AdHarness> ads;
     StartAdverts(ads);
     ASSERT_TRUE(bridge->IsRewardReadyAD());
@@ -65,7 +65,7 @@ TEST_F(BridgeTest, AWatchedRewardedVideoOpensAndThenGivesForItsPlacement) {
     for (auto& e : events) EXPECT_EQ(e.ADUnitID, "ShuffleProp");
 }
 
-TEST_F(BridgeTest, AnEarlyCloseRaisesCloseAndNeverGiven) {
+TEST_F(AdsBridgeTest, AnEarlyCloseRaisesCloseAndNeverGiven) {
     std::unique_ptr<AdHarness> ads;
     StartAdverts(ads);
     bridge->ShowRewardAd("FilterProp", false);
@@ -77,7 +77,7 @@ TEST_F(BridgeTest, AnEarlyCloseRaisesCloseAndNeverGiven) {
     for (auto& e : events) EXPECT_EQ(e.ADUnitID, "FilterProp");
 }
 
-TEST_F(BridgeTest, AnInterstitialRaisesShowThenCloseWithItsPlacement) {
+TEST_F(AdsBridgeTest, AnInterstitialRaisesShowThenCloseWithItsPlacement) {
     std::unique_ptr<AdHarness> ads;
     StartAdverts(ads);
     ASSERT_TRUE(bridge->IsInterstitialReady("anything"));
@@ -89,7 +89,7 @@ TEST_F(BridgeTest, AnInterstitialRaisesShowThenCloseWithItsPlacement) {
     for (auto& e : events) EXPECT_EQ(e.ADUnitID, "AdPlace_Inst");
 }
 
-TEST_F(BridgeTest, WithNothingReadyNothingIsShownAndNoEventFollows) {
+TEST_F(AdsBridgeTest, WithNothingReadyNothingIsShownAndNoEventFollows) {
     std::unique_ptr<AdHarness> ads = std::make_unique<AdHarness>(testsdk::TestMediationSdk::Options{100, 0.0, 2});
     bridge = std::make_unique<game::GameADController>();
     ads->Start();
@@ -103,7 +103,7 @@ TEST_F(BridgeTest, WithNothingReadyNothingIsShownAndNoEventFollows) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(BridgeTest, TheBannerShowsAtTheBottomAndHides) {
+TEST_F(AdsBridgeTest, TheBannerShowsAtTheBottomAndHides) {
     std::unique_ptr<AdHarness> ads;
     StartAdverts(ads);
     bridge->ShowBannerAD();
@@ -116,7 +116,7 @@ TEST_F(BridgeTest, TheBannerShowsAtTheBottomAndHides) {
     EXPECT_FALSE(bridge->GetAbtConfig<int>("ShuffleProp"));
 }
 
-TEST_F(BridgeTest, TheBridgeHooksIntoTheKitAndLetsGoWhenDisposed) {
+TEST_F(AdsBridgeTest, TheBridgeHooksIntoTheKitAndLetsGoWhenDisposed) {
     auto bridgeHere = std::make_unique<game::GameADController>();
     EXPECT_EQ(PlinthAd::RewardedVideoListener(), bridgeHere.get());
     EXPECT_EQ(PlinthAd::InterstitialAdListener(), bridgeHere.get());
