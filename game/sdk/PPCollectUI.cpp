@@ -19,6 +19,7 @@
 #include "zav/ZavBase.h"
 #include "zav/ZavCallbackManager.h"
 #include "zav/ZavConfig.h"
+#include "engine/core/Concat.h"
 
 namespace game {
 
@@ -73,7 +74,7 @@ void PPCollectUI::OnShow(std::shared_ptr<UIPPCollectData> data) {
     int target = config ? config->GetZavItemByIndex(0).value : DefaultTarget;
     if (go_TxtCashOutTip) go_TxtCashOutTip->SetText("Win $" + ZavBase::CentToString(target) + " to Cash out");
     const ZavNS::CanShowResult& result = _collectData->Result;
-    std::string amount = "$" + ZavBase::CentToString(result.value);
+    std::string amount = eng::Concat("$", ZavBase::CentToString(result.value));
     bool usable = result.pickCondition == PickCondition::direct || (_gameAd && _gameAd->IsRewardReadyAD());
     if (go_BtnAd) UIExtend::SetGray(*go_BtnAd, usable);
     if (adTxtGreen) adTxtGreen->gameObject().SetActive(usable);

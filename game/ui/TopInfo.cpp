@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "ui/WorldPosition.h"
 #include "widget/SimpleButton.h"
+#include "engine/core/Concat.h"
 
 namespace game {
 
@@ -35,7 +36,7 @@ void TopInfo::OnDestroy() {
 }
 
 void TopInfo::ShowTopInfo(int multiple, double score) {
-    if (_multipleText) _multipleText->SetText("x" + std::to_string(multiple));
+    if (_multipleText) _multipleText->SetText(eng::Concat("x", std::to_string(multiple)));
     if (_scoreTextText) _scoreTextText->SetText(Utils::ConvertScoreString(score));
 }
 

@@ -20,6 +20,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/core/Concat.h"
 
 namespace ZavNS {
 
@@ -235,7 +236,7 @@ std::string ZavBase::GetTimeZone() {
     std::tm local {};
     localtime_r(&now, &local);
     long hours = local.tm_gmtoff / 3600;
-    return (local.tm_gmtoff < 0 ? "-" : "+") + std::to_string(hours < 0 ? -hours : hours);
+    return eng::Concat(local.tm_gmtoff < 0 ? "-" : "+", std::to_string(hours < 0 ? -hours : hours));
 }
 
 int64_t ZavBase::ToTimestamp(Clock::time_point time) {

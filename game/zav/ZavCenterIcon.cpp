@@ -5,6 +5,7 @@
 #include "zav/ZavAchievementManager.h"
 #include "zav/ZavBase.h"
 #include "zav/ZavSdk.h"
+#include "engine/core/Concat.h"
 
 namespace ZavNS {
 
@@ -27,7 +28,7 @@ void ZavCenterIcon::Update() {
     eng::Text* text = amount ? amount->GetComponent<eng::Text>() : nullptr;
     if (!text) return;
     _shown = balance;
-    text->SetText("$" + ZavBase::CentToString(balance));
+    text->SetText(eng::Concat("$", ZavBase::CentToString(balance)));
 }
 
 }  // namespace ZavNS

@@ -10,6 +10,7 @@
 #include "zav/UICollectAnim.h"
 #include "zav/ZavBase.h"
 #include "zav/ZavCallbackManager.h"
+#include "engine/core/Concat.h"
 
 namespace ZavNS {
 
@@ -43,7 +44,7 @@ void ZavCollectPanel::ShowCollectPanel(const std::string& eventName, const CanSh
     currentEvent = eventName;
     canShowResult = result;
     gameObject().SetActive(true);
-    if (amountText) amountText->SetText("$" + ZavBase::CentToString(result.value));
+    if (amountText) amountText->SetText(eng::Concat("$", ZavBase::CentToString(result.value)));
     if (adImage) adImage->gameObject().SetActive(result.pickCondition == PickCondition::ad);
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/format/Json.h"
 #include "zav/ZavBase.h"
+#include "engine/core/Concat.h"
 
 namespace ZavNS {
 
@@ -138,7 +139,7 @@ void ReadData(const eng::Json& data, ZavConfig& config) {
 
 const ZavItem& ZavConfig::GetZavItemByIndex(int index) const {
     if (items.empty()) throw std::logic_error("the configuration has no cash-out items");
-    const std::string name = "g" + std::to_string(index);
+    const std::string name = eng::Concat("g", std::to_string(index));
     for (const ZavItem& item : items)
         if (item.name == name) return item;
     return items.front();

@@ -12,6 +12,7 @@
 #include "zav/ZavCenterCanvas.h"
 #include "zav/ZavLanguage.h"
 #include "zav/ZavSdk.h"
+#include "engine/core/Concat.h"
 
 namespace ZavNS {
 namespace {
@@ -42,7 +43,7 @@ void ZavMulitTargetImpl::Deserialize(const eng::PrefabReader& reader) {
 
 void ZavMulitTargetImpl::Awake() {
     for (int i = 0; buttons && i < kButtons; ++i) {
-        const std::string name = "g" + std::to_string(i);
+        const std::string name = eng::Concat("g", std::to_string(i));
         eng::GameObject* object = buttons->FindChild(name);
         if (auto* button = object ? object->GetComponent<eng::Button>() : nullptr)
             button->AddListener([this, name] { ClickDH(name); });
@@ -59,8 +60,8 @@ void ZavMulitTargetImpl::Init(ZavCenterCanvas& canvas, std::shared_ptr<const Zav
     zavConfig = std::move(config);
     gameObject().SetActive(true);
     for (int i = 0; buttons && i < kButtons; ++i)
-        SetChildText(buttons->FindChild("g" + std::to_string(i)), "Text",
-                     "$" + ZavBase::CentToString(zavConfig->GetZavItemByIndex(i).value));
+        SetChildText(buttons->FindChild(eng::Concat("g", std::to_string(i))), "Text",
+                     eng::Concat("$", ZavBase::CentToString(zavConfig->GetZavItemByIndex(i).value)));
     if (itemDetailPanel) itemDetailPanel->SetActive(false);
 }
 
@@ -71,7 +72,7 @@ void ZavMulitTargetImpl::BeforeShowZavPanel() {
 ZavItem ZavMulitTargetImpl::GetSubmitItem() { return zavConfig->GetZavItemByIndex(currentClickIndex); }
 
 void ZavMulitTargetImpl::UpdateAmount() {
-    if (amountText) amountText->SetText("$" + ZavBase::CentToString(Balance()));
+    if (amountText) amountText->SetText(eng::Concat("$", ZavBase::CentToString(Balance())));
 }
 
 void ZavMulitTargetImpl::ClickDH(const std::string& name) {
@@ -86,7 +87,7 @@ void ZavMulitTargetImpl::ClickDH(const std::string& name) {
 void ZavMulitTargetImpl::ShowItemDetailPanel() {
     if (!itemDetailPanel || !zavConfig) return;
     const ZavItem& item = zavConfig->GetZavItemByIndex(currentClickIndex);
-    SetChildText(itemDetailPanel, "TopIconAmount", "$" + ZavBase::CentToString(item.value));
+    SetChildText(itemDetailPanel, "TopIconAmount", eng::Concat("$", ZavBase::CentToString(item.value)));
 
     const int balance = Balance();
     bool allPass = balance >= item.value;

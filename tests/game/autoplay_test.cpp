@@ -8,6 +8,7 @@
 #include "spine_Fixture.h"
 #include "stage/IStage.h"
 #include "stage/IStageMatrix.h"
+#include "engine/core/Concat.h"
 
 using game_test::Board;
 using game_test::PipelineTest;
@@ -83,7 +84,7 @@ TEST(AutoplayRun, ThreeHundredMovesLeaveAFullBoardFurtherOnAndAreRepeatable) {
     eng::Json dumps[2];
     for (int run = 0; run < 2; ++run) {
         std::filesystem::path data = scratch / ("data" + std::to_string(run));
-        std::filesystem::path dump = scratch / ("d" + std::to_string(run) + ".json");
+        std::filesystem::path dump = scratch / eng::Concat("d", std::to_string(run), ".json");
         auto result = linkfall_test::RunLinkfall(Args(data, {"--autoplay", "300", "--dump", dump.string()}), scratch.Path());
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_NE(result.err.find("autoplay: done after 300 of 300 moves"), std::string::npos) << result.err;

@@ -22,6 +22,7 @@
 #include "zav/ZavServers.h"
 #include "zav/ZavTestSupport.h"
 #include "zav/ZavSdk.h"
+#include "engine/core/Concat.h"
 
 namespace ev = game::events;
 
@@ -102,7 +103,7 @@ TEST_F(CashFlowTest, TheCenterOpensAndTheDailyRewardIsCollectedFree) {
     EXPECT_EQ(zav.EventName(), "Sign");
     int value = zav.Result()->value;
     ASSERT_GT(value, 0);
-    EXPECT_EQ(TextOf("PPCollectUI/TxtNumFree"), "$" + ZavNS::ZavBase::CentToString(value));
+    EXPECT_EQ(TextOf("PPCollectUI/TxtNumFree"), eng::Concat("$", ZavNS::ZavBase::CentToString(value)));
     EXPECT_EQ(TextOf("PPCollectUI/TxtCashOutTip"), "Win $100.00 to Cash out");
     EXPECT_TRUE(FindAny("PPCollectUI/StateFree")->ActiveSelf());
     EXPECT_FALSE(FindAny("PPCollectUI/StateAd")->ActiveSelf());
@@ -127,7 +128,7 @@ TEST_F(CashFlowTest, AnAdvertOfferPaysOnlyAfterTheRewardAndShowsNoThanksLate) {
     EXPECT_TRUE(FindAny("PPCollectUI/StateAd")->ActiveSelf());
     EXPECT_FALSE(FindAny("PPCollectUI/StateFree")->ActiveSelf());
     int value = Get<game::IZavController>().Result()->value;
-    EXPECT_EQ(TextOf("PPCollectUI/TxtNumAd"), "$" + ZavNS::ZavBase::CentToString(value));
+    EXPECT_EQ(TextOf("PPCollectUI/TxtNumAd"), eng::Concat("$", ZavNS::ZavBase::CentToString(value)));
     // The no-thanks choice waits two seconds.
     EXPECT_EQ(FindAny("PPCollectUI/BtnNoThanks")->transform().LocalScale().x, 0);
     RunMs(2500);

@@ -4,6 +4,7 @@
 #include "core/GameEvents.h"
 #include "progress/GlobalController.h"
 #include "spine_Fixture.h"
+#include "engine/core/Concat.h"
 
 using game::ThemeController;
 
@@ -12,8 +13,8 @@ namespace {
 // A screen that keeps the colours it was given, as the settings and game screens do.
 struct Screen {
     std::vector<std::string> calls;
-    void OnPositive(const eng::Color& c) { calls.push_back("+" + c.ToHtmlRGB()); }
-    void OnNegative(const eng::Color& c) { calls.push_back("-" + c.ToHtmlRGB()); }
+    void OnPositive(const eng::Color& c) { calls.push_back(eng::Concat("+", c.ToHtmlRGB())); }
+    void OnNegative(const eng::Color& c) { calls.push_back(eng::Concat("-", c.ToHtmlRGB())); }
 };
 
 class ThemeTest : public spine_test::DataDirTest {

@@ -5,6 +5,7 @@
 
 #include "PlinthKit.h"
 #include "engine/core/Log.h"
+#include "engine/core/Concat.h"
 
 namespace plinth_test {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(AnalyticsTest, TwoHundredFiftyEventsLeaveAsOneHundredOneHundredAndFifty) 
     info.gameName = "Linkfall";
     info.pn = "com.linkfall.game";
     analytics.SetStaticInfo(info);
-    for (int i = 0; i < 250; ++i) ASSERT_TRUE(analytics.AddLog(PlinthLogItem("e" + std::to_string(i))));
+    for (int i = 0; i < 250; ++i) ASSERT_TRUE(analytics.AddLog(PlinthLogItem(eng::Concat("e", std::to_string(i)))));
     SendFor(analytics, 2.9);
     EXPECT_TRUE(sink.Requests().empty()) << "the first batch waits for the start cool-down";
     SendFor(analytics, 0.5);

@@ -86,7 +86,7 @@ template <class R>
 std::string DefaultText(const RecordField<R>& f) {
     return std::visit(
         [](auto member) -> std::string {
-            const R defaults{};
+            static const R defaults{};
             const auto& value = defaults.*member;
             using V = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<V, bool>) return value ? "true" : "false";
