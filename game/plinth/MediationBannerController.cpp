@@ -1,6 +1,7 @@
 #include "plinth/MediationBannerController.h"
 
 #include "plinth/MediationSdk.h"
+#include "plinth/LoadGate.h"
 #include "plinth/PlinthBase.h"
 #include "plinth/PlinthConfig.h"
 
@@ -21,14 +22,7 @@ void MediationBannerController::Init(const std::optional<std::string>& id, int w
 
 void MediationBannerController::TryLoad() {
     if (!hasInit) return;
-    if (!PlinthBase::IsNetworkOk()) {
-        PlinthBase::Log("[banner]network is not reachable, skip loading " + placementId);
-        return;
-    }
-    if (status == LoadingStatus::LOADING) {
-        PlinthBase::Log("[banner]ad " + placementId + "is loading skip");
-        return;
-    }
+    if (!ReadyToLoad("[banner]", placementId, false, status)) return;
     status = LoadingStatus::LOADING;
     PlinthBase::Log("[banner]load banner " + placementId + " " + std::to_string(bannerWidth) + "x" +
                     std::to_string(bannerHeight));

@@ -1,6 +1,7 @@
 #include "plinth/MediationInterController.h"
 
 #include "plinth/MediationSdk.h"
+#include "plinth/LoadGate.h"
 #include "plinth/PlinthBase.h"
 
 namespace PlinthNS {
@@ -17,18 +18,7 @@ void MediationInterController::Init(const std::optional<std::string>& id, Mediat
 
 void MediationInterController::TryLoad() {
     if (!hasInit) return;
-    if (!PlinthBase::IsNetworkOk()) {
-        PlinthBase::Log("[inter]network is not reachable, skip loading " + placementId);
-        return;
-    }
-    if (isPlaying) {
-        PlinthBase::Log("[inter]ad " + placementId + "is playing and skip");
-        return;
-    }
-    if (status == LoadingStatus::LOADING) {
-        PlinthBase::Log("[inter]ad " + placementId + "is loading skip");
-        return;
-    }
+    if (!ReadyToLoad("[inter]", placementId, isPlaying, status)) return;
     status = LoadingStatus::LOADING;
     PlinthBase::Log("[inter]load inter " + placementId);
     _sdk->LoadInterstitial(placementId, {});

@@ -1,6 +1,7 @@
 #include "plinth/MediationRewardController.h"
 
 #include "plinth/MediationSdk.h"
+#include "plinth/LoadGate.h"
 #include "plinth/PlinthBase.h"
 
 namespace PlinthNS {
@@ -18,18 +19,7 @@ void MediationRewardController::Init(const std::optional<std::string>& id, Media
 
 void MediationRewardController::TryLoad() {
     if (!hasInit) return;
-    if (!PlinthBase::IsNetworkOk()) {
-        PlinthBase::Log("[reward]network is not reachable, skip loading " + placementId);
-        return;
-    }
-    if (isPlaying) {
-        PlinthBase::Log("[reward]ad " + placementId + "is playing and skip");
-        return;
-    }
-    if (status == LoadingStatus::LOADING) {
-        PlinthBase::Log("[reward]ad " + placementId + "is loading skip");
-        return;
-    }
+    if (!ReadyToLoad("[reward]", placementId, isPlaying, status)) return;
     status = LoadingStatus::LOADING;
     PlinthBase::Log("[reward]load reward " + placementId);
     _sdk->LoadRewardedVideo(placementId, {});
