@@ -16,6 +16,17 @@ std::optional<int> ParsePort(const std::string& text) {
   return port;
 }
 
+// An origin is what a browser sends in its Origin header: scheme, host and optional port, nothing
+// after. A trailing slash or a path would never match, so it is refused rather than silently ignored.
+bool IsOrigin(const std::string& text) {
+  for (const std::string_view scheme : {"http://", "https://"}) {
+    if (!text.starts_with(scheme)) continue;
+    const std::string_view rest = std::string_view(text).substr(scheme.size());
+    return !rest.empty() && rest.find_first_of("/?#* ") == std::string_view::npos;
+  }
+  return false;
+}
+
 }  // namespace
 
 OptionsResult ParseCenterOptions(const std::vector<std::string>& args, const char* envSecret) {
@@ -30,7 +41,8 @@ OptionsResult ParseCenterOptions(const std::vector<std::string>& args, const cha
       name.resize(eq);
     }
     const bool isFlag = name == "--help" || name == "-h" || name == "--closed";
-    const bool takesValue = name == "--port" || name == "--host" || name == "--secret" || name == "--rules" || name == "--db";
+    const bool takesValue = name == "--port" || name == "--host" || name == "--secret" || name == "--rules" ||
+                            name == "--db" || name == "--allow-origin";
     if (!isFlag && !takesValue) {
       result.error = name.starts_with("-") ? "unknown option " + name : "unexpected argument " + name;
       return result;
@@ -66,6 +78,12 @@ OptionsResult ParseCenterOptions(const std::vector<std::string>& args, const cha
     } else if (name == "--secret") {
       options.secret = *value;
       secretGiven = true;
+    } else if (name == "--allow-origin") {
+      if (!IsOrigin(*value)) {
+        result.error = "option --allow-origin needs an origin such as http://127.0.0.1:8080";
+        return result;
+      }
+      options.allowOrigins.push_back(*value);
     } else if (name == "--rules") {
       options.rulesPath = *value;
     } else {
@@ -96,6 +114,8 @@ std::string CenterUsage() {
          "  --port N       port to listen on (default 8787; 0 picks a free one)\n"
          "  --db FILE      SQLite file for reviews and analytics (default :memory:)\n"
          "  --closed       answer rule requests with code 1 (center closed)\n"
+         "  --allow-origin ORIGIN\n"
+         "                 let pages from ORIGIN call the center from a browser (repeatable)\n"
          "  --help         show this text\n";
 }
 

@@ -12,6 +12,8 @@ struct CenterOptions {
   std::string rulesPath;
   std::string dbPath = ":memory:";
   bool closed = false;
+  // Page origins ("https://host[:port]") whose scripts may call the center from a browser.
+  std::vector<std::string> allowOrigins;
   bool help = false;
 };
 

@@ -1,5 +1,6 @@
 #include "center_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <iostream>
@@ -22,6 +23,10 @@ constexpr const char* kJsonType = "application/json;charset=utf-8";
 // A batch of 100 analytics records is far below this; anything larger is not a game client.
 constexpr std::size_t kMaxBodyBytes = 1 << 20;
 constexpr time_t kKeepAliveSeconds = 1;
+// What the game and its ads kit send from a browser: signed JSON posts, the time, analytics batches.
+constexpr const char* kCrossOriginMethods = "GET, POST";
+constexpr const char* kCrossOriginHeaders = "content-type, sign, x-log-apiversion, x-log-bodyrawsize";
+constexpr const char* kPreflightCacheSeconds = "600";
 
 std::int64_t SystemNowMs() {
   using namespace std::chrono;
@@ -70,6 +75,10 @@ void CenterServer::Route() {
   // again when this wait ends (5 s by default). The game's requests are seconds apart, so a short
   // wait costs nothing and SIGTERM ends the server within a second.
   _http->set_keep_alive_timeout(kKeepAliveSeconds);
+  _http->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    return AnswerCrossOrigin(req, res) ? httplib::Server::HandlerResponse::Handled
+                                       : httplib::Server::HandlerResponse::Unhandled;
+  });
   _http->Post("/v1/rule/get", [this](const httplib::Request& req, httplib::Response& res) { HandleRule(req, res); });
   _http->Post("/v1/cash/review", [this](const httplib::Request& req, httplib::Response& res) { HandleReview(req, res); });
   _http->Get("/timestamp", [this](const httplib::Request&, httplib::Response& res) { HandleTimestamp(res); });
@@ -105,6 +114,25 @@ void CenterServer::Stop() {
   if (!_listener.joinable()) return;
   _http->stop();
   _listener.join();
+}
+
+// Marks answers readable by pages of an allowed origin, and answers their preflight requests. Every
+// request is still served as before: the browser, not the server, keeps other pages from reading the
+// answer. Returns true when the request was a preflight and has been answered.
+bool CenterServer::AnswerCrossOrigin(const httplib::Request& req, httplib::Response& res) const {
+  const auto& allowed = _settings.allowedOrigins;
+  if (allowed.empty()) return false;
+  // The answer depends on the Origin header, so a cache must not hand one page's answer to another.
+  res.set_header("Vary", "Origin");
+  const std::string origin = req.get_header_value("Origin");
+  if (origin.empty() || std::find(allowed.begin(), allowed.end(), origin) == allowed.end()) return false;
+  res.set_header("Access-Control-Allow-Origin", origin);
+  if (req.method != "OPTIONS" || !req.has_header("Access-Control-Request-Method")) return false;
+  res.set_header("Access-Control-Allow-Methods", kCrossOriginMethods);
+  res.set_header("Access-Control-Allow-Headers", kCrossOriginHeaders);
+  res.set_header("Access-Control-Max-Age", kPreflightCacheSeconds);
+  res.status = 204;
+  return true;
 }
 
 bool CenterServer::SignIsValid(const httplib::Request& req, httplib::Response& res) const {

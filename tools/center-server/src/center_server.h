@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "center_store.h"
 #include "rule_book.h"
@@ -25,6 +26,8 @@ struct CenterSettings {
   std::function<std::int64_t()> nowMs;
   // Receives one line per request; stderr unless replaced.
   std::function<void(const std::string&)> log;
+  // Page origins whose scripts may call the center from a browser; none allows no browser page.
+  std::vector<std::string> allowedOrigins;
 };
 
 // The HTTP face of the center: routes, signing checks and answers. Serves on its own thread
@@ -43,6 +46,7 @@ class CenterServer {
 
  private:
   void Route();
+  bool AnswerCrossOrigin(const httplib::Request& req, httplib::Response& res) const;
   void HandleRule(const httplib::Request& req, httplib::Response& res);
   void HandleReview(const httplib::Request& req, httplib::Response& res);
   void HandleTimestamp(httplib::Response& res);

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   try {
     const center::RuleBook rules = center::RuleBook::FromFile(options.rulesPath);
     center::CenterStore store(options.dbPath);
-    center::CenterServer server({.secret = options.secret, .closed = options.closed, .nowMs = {}, .log = {}}, rules,
+    center::CenterServer server({.secret = options.secret, .closed = options.closed, .nowMs = {}, .log = {},
+                                 .allowedOrigins = options.allowOrigins}, rules,
                                 store);
     const int port = server.Start(options.host, options.port);
     std::cout << "listening on " << HostPort(options.host, port) << std::endl;

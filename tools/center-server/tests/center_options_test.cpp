@@ -30,6 +30,17 @@ TEST(CenterOptionsTest, ReadsEveryOptionInBothSpellings) {
   EXPECT_TRUE(r.options.closed);
 }
 
+TEST(CenterOptionsTest, AllowOriginIsRepeatable) {
+  const OptionsResult r = ParseCenterOptions(
+      {"--rules", "r", "--secret", "s", "--allow-origin", "http://127.0.0.1:8080",
+       "--allow-origin=https://linkfall.example"},
+      nullptr);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.allowOrigins,
+            (std::vector<std::string>{"http://127.0.0.1:8080", "https://linkfall.example"}));
+  EXPECT_TRUE(ParseCenterOptions({"--rules", "r", "--secret", "s"}, nullptr).options.allowOrigins.empty());
+}
+
 TEST(CenterOptionsTest, SecretOptionWinsOverEnvironment) {
   EXPECT_EQ(ParseCenterOptions({"--rules", "r", "--secret", "flag"}, "env").options.secret, "flag");
   EXPECT_EQ(ParseCenterOptions({"--rules", "r"}, "env").options.secret, "env");
@@ -76,6 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgsCase{"no_rules", {"--secret", "s"}, "option --rules is required"},
         BadArgsCase{"no_secret", {"--rules", "r"}, "option --secret is required (or set LINKFALL_CENTER_SECRET)"},
         BadArgsCase{"empty_secret", {"--rules", "r", "--secret="}, "option --secret is required (or set LINKFALL_CENTER_SECRET)"},
+        BadArgsCase{"origin_with_slash", {"--rules", "r", "--secret", "s", "--allow-origin", "http://a.example/"},
+                    "option --allow-origin needs an origin such as http://127.0.0.1:8080"},
+        BadArgsCase{"origin_without_scheme", {"--rules", "r", "--secret", "s", "--allow-origin", "127.0.0.1:8080"},
+                    "option --allow-origin needs an origin such as http://127.0.0.1:8080"},
+        BadArgsCase{"origin_wildcard", {"--rules", "r", "--secret", "s", "--allow-origin=*"},
+                    "option --allow-origin needs an origin such as http://127.0.0.1:8080"},
+        BadArgsCase{"origin_missing", {"--rules", "r", "--secret", "s", "--allow-origin"},
+                    "option --allow-origin needs a value"},
         BadArgsCase{"empty_db", {"--rules", "r", "--secret", "s", "--db", ""}, "option --db needs a value"}),
     [](const testing::TestParamInfo<BadArgsCase>& info) { return std::string(info.param.name); });
 

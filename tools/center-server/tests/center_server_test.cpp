@@ -28,7 +28,8 @@ constexpr std::int64_t kNowMs = 1718000000123;
 // A server on a free loopback port with a fixed clock and captured log lines.
 class CenterServerTest : public testing::Test {
  protected:
-  void StartServer(bool closed = false, const std::string& dbPath = ":memory:") {
+  void StartServer(bool closed = false, const std::string& dbPath = ":memory:",
+                   std::vector<std::string> allowedOrigins = {}) {
     _store = std::make_unique<CenterStore>(dbPath);
     CenterSettings settings{.secret = kSecret,
                             .closed = closed,
@@ -36,7 +37,8 @@ class CenterServerTest : public testing::Test {
                             .log = [this](const std::string& line) {
                               std::lock_guard guard(_logLock);
                               _log.push_back(line);
-                            }};
+                            },
+                            .allowedOrigins = std::move(allowedOrigins)};
     _server = std::make_unique<CenterServer>(std::move(settings), _rules, *_store);
     _port = _server->Start("127.0.0.1", 0);
     _client = std::make_unique<httplib::Client>("127.0.0.1", _port);
@@ -277,12 +279,96 @@ TEST_F(CenterServerTest, LogsOneLinePerRequestWithoutTheSecret) {
                                              "POST /v1/rule/get 200 code=0"}));
 }
 
+constexpr const char* kPage = "http://127.0.0.1:8080";
+constexpr const char* kOtherPage = "https://linkfall.example";
+
+struct CrossOriginCase {
+  const char* name;
+  std::vector<std::string> allowed;
+  const char* origin;  // null sends no Origin header
+  bool preflight;      // an OPTIONS request as a browser sends it before a signed post
+  const char* allowOrigin;  // the Access-Control-Allow-Origin expected; empty for none
+  int status;
+};
+
+void PrintTo(const CrossOriginCase& c, std::ostream* os) { *os << c.name; }
+
+class CrossOriginTest : public CenterServerTest, public testing::WithParamInterface<CrossOriginCase> {
+ protected:
+  void SetUp() override { StartServer(false, ":memory:", GetParam().allowed); }
+};
+
+TEST_P(CrossOriginTest, OnlyAllowedOriginsMayReadTheAnswer) {
+  const CrossOriginCase& c = GetParam();
+  httplib::Headers headers;
+  if (c.origin) headers.emplace("Origin", c.origin);
+  const std::string body = RuleRequestBody().dump();
+  if (c.preflight) {
+    headers.emplace("Access-Control-Request-Method", "POST");
+    headers.emplace("Access-Control-Request-Headers", "content-type,sign");
+  } else {
+    headers.emplace("sign", SignOf(body, kSecret));
+  }
+  const auto res = c.preflight ? _client->Options("/v1/rule/get", headers)
+                               : _client->Post("/v1/rule/get", headers, body, "application/json;charset=utf-8");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, c.status);
+  EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), c.allowOrigin);
+  // A cache in between must keep the answers of different pages apart.
+  EXPECT_EQ(res->get_header_value("Vary"), c.allowed.empty() ? "" : "Origin");
+  if (c.preflight && *c.allowOrigin) {
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Methods"), "GET, POST");
+    const std::string allowHeaders = res->get_header_value("Access-Control-Allow-Headers");
+    for (const char* header : {"content-type", "sign", "x-log-apiversion", "x-log-bodyrawsize"}) {
+      EXPECT_NE(allowHeaders.find(header), std::string::npos) << header;
+    }
+  } else {
+    EXPECT_FALSE(res->has_header("Access-Control-Allow-Methods"));
+  }
+  // Whatever the origin, a signed request is served exactly as before.
+  if (!c.preflight) {
+    EXPECT_EQ(Code(res), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrossOriginTest,
+    testing::Values(
+        CrossOriginCase{"allowed_post", {kPage}, kPage, false, kPage, 200},
+        CrossOriginCase{"allowed_preflight", {kPage}, kPage, true, kPage, 204},
+        CrossOriginCase{"second_allowed_is_echoed", {kPage, kOtherPage}, kOtherPage, false, kOtherPage, 200},
+        CrossOriginCase{"second_allowed_preflight", {kPage, kOtherPage}, kOtherPage, true, kOtherPage, 204},
+        CrossOriginCase{"other_origin_post", {kPage}, kOtherPage, false, "", 200},
+        CrossOriginCase{"other_origin_preflight", {kPage}, kOtherPage, true, "", 404},
+        CrossOriginCase{"other_port", {kPage}, "http://127.0.0.1:8081", false, "", 200},
+        CrossOriginCase{"longer_host", {kPage}, "http://127.0.0.1:8080.example", true, "", 404},
+        CrossOriginCase{"other_scheme", {kPage}, "https://127.0.0.1:8080", true, "", 404},
+        CrossOriginCase{"no_origin", {kPage}, nullptr, false, "", 200},
+        CrossOriginCase{"none_allowed_post", {}, kPage, false, "", 200},
+        CrossOriginCase{"none_allowed_preflight", {}, kPage, true, "", 404}),
+    [](const testing::TestParamInfo<CrossOriginCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CenterServerTest, AllowedOriginDoesNotLoosenTheSignCheck) {
+  _server->Stop();
+  StartServer(false, ":memory:", {kPage});
+  const std::string body = ReviewBody().dump();
+  const auto res = _client->Post("/v1/cash/review", {{"Origin", kPage}, {"sign", "0"}}, body,
+                                 "application/json;charset=utf-8");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), kPage);
+  EXPECT_EQ(Code(res), static_cast<int>(CenterCode::BadSign));
+  EXPECT_EQ(_store->ReviewCount(), 0);
+  const auto track = _client->Get("/timestamp", {{"Origin", kPage}});
+  ASSERT_TRUE(track);
+  EXPECT_EQ(track->get_header_value("Access-Control-Allow-Origin"), kPage);
+}
+
 TEST(CenterServerStartTest, PortInUseIsAnError) {
   const RuleBook rules = testing_bodies::SampleRules();
   CenterStore store(":memory:");
-  CenterServer first({.secret = kSecret, .closed = false, .nowMs = {}, .log = {}}, rules, store);
+  CenterServer first({.secret = kSecret, .closed = false, .nowMs = {}, .log = {}, .allowedOrigins = {}}, rules, store);
   const int port = first.Start("127.0.0.1", 0);
-  CenterServer second({.secret = kSecret, .closed = false, .nowMs = {}, .log = {}}, rules, store);
+  CenterServer second({.secret = kSecret, .closed = false, .nowMs = {}, .log = {}, .allowedOrigins = {}}, rules, store);
   EXPECT_THROW(second.Start("127.0.0.1", port), std::runtime_error);
 }
 

@@ -122,6 +122,21 @@ TEST(LinkfallCenterBinaryTest, ServesOnAFreePortAndStopsOnSigterm) {
   EXPECT_EQ(log.find(kSecret), std::string::npos);
 }
 
+TEST(LinkfallCenterBinaryTest, AnswersPreflightOfAnAllowedOrigin) {
+  Child child({"--rules", CENTER_SAMPLE_RULES, "--port", "0", "--allow-origin", "http://127.0.0.1:8080"}, kSecret);
+  const std::string line = child.ReadLine();
+  ASSERT_NE(line.rfind(':'), std::string::npos) << line;
+  httplib::Client client("127.0.0.1", std::stoi(line.substr(line.rfind(':') + 1)));
+  const auto res = client.Options("/v1/cash/review", {{"Origin", "http://127.0.0.1:8080"},
+                                                      {"Access-Control-Request-Method", "POST"}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 204);
+  EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:8080");
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.Stderr(), "OPTIONS /v1/cash/review 204 code=-\n");
+}
+
 TEST(LinkfallCenterBinaryTest, ReviewsSurviveARestartOnTheSameDatabase) {
   const std::string db = testing::TempDir() + "linkfall-center-binary.db";
   std::remove(db.c_str());
