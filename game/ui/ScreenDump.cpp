@@ -4,10 +4,14 @@
 #include <cctype>
 #include <vector>
 
+#include "core/ConstGame.h"
+#include "engine/core/Platform.h"
 #include "engine/format/Json.h"
 #include "engine/runner/Dump.h"
+#include "engine/runner/ScriptRunner.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/GameUI.h"
 #include "ui/LevelBar.h"
@@ -78,6 +82,30 @@ eng::Json ButtonsSection() {
     });
 }
 
+eng::Json Point(eng::Vec2 p) { return eng::Json::array({p.x, p.y}); }
+
+// Where a touch must land, in the pixels pointer input uses, for a driver outside the game (a
+// browser test) that aims real touches: each board cell's centre in the order "board" lists the
+// cells (null before the board exists) and the box of each shown button as [left, top, right, bottom].
+eng::Json LayoutSection() {
+    const eng::Int2 screen = eng::Platform::ScreenSize();
+    eng::Json cells = eng::Json::array();
+    if (const eng::CellToScreen& toScreen = eng::GetCellToScreen()) {
+        for (int y = 0; y < ConstGame::Row; ++y)
+            for (int x = 0; x < ConstGame::Column; ++x) {
+                const std::optional<eng::Vec2> centre = toScreen(x, y);
+                cells.push_back(centre ? Point(*centre) : eng::Json(nullptr));
+            }
+    }
+    eng::Json buttons = Collect([](eng::GameObject& object) -> std::optional<eng::Json> {
+        auto* rect = object.GetComponent<eng::RectTransform>();
+        if (!object.GetComponent<eng::Button>() || !rect) return std::nullopt;
+        const eng::RectTransform::Box box = rect->ScreenRect();
+        return eng::Json::array({box.min.x, box.min.y, box.max.x, box.max.y});
+    });
+    return eng::Json{{"screen", eng::Json::array({screen.x, screen.y})}, {"cells", cells}, {"buttons", buttons}};
+}
+
 eng::Json LevelBarSection() {
     eng::GameObject* root = eng::GameObject::Find("GameUI");
     GameUI* view = root ? root->GetComponent<GameUI>() : nullptr;
@@ -92,6 +120,7 @@ void ScreenDump::Install() {
     eng::Dump::AddSection("texts", TextsSection);
     eng::Dump::AddSection("buttons", ButtonsSection);
     eng::Dump::AddSection("levelbar", LevelBarSection);
+    eng::Dump::AddSection("layout", LayoutSection);
 }
 
 void ScreenDump::Track(std::string name) {

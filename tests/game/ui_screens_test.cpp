@@ -70,6 +70,37 @@ TEST_F(ScreensTest, PauseOpensTheSettingsAndStopsTheBoardReturnResumesWithAHintA
     EXPECT_TRUE(Buttons()["GameUI/ShuffleBtn"]["enabled"].get<bool>());
 }
 
+// The dump's layout is all a driver outside the game has to aim its touches: a drag over its cell
+// centres links the balls under them, and a tap in a button's box presses that button.
+TEST_F(ScreensTest, TouchesAimedByTheDumpLayoutHitTheCellsAndButtonsItNames) {
+    ASSERT_NO_FATAL_FAILURE(BootIdle());
+    eng::Json state = Dump();
+    const eng::Json& layout = state["layout"];
+    EXPECT_EQ(layout["screen"], (eng::Json::array({540, 960})));
+    const std::vector<int> values = state["board"]["values"].get<std::vector<int>>();
+    ASSERT_EQ(layout["cells"].size(), values.size());
+    auto centre = [&](size_t i) {
+        return eng::Vec2{layout["cells"][i][0].get<float>(), layout["cells"][i][1].get<float>()};
+    };
+    // The three 3s of the bottom row, found the way the browser test finds them: by value.
+    size_t first = values.size();
+    for (size_t i = 0; i + 2 < values.size() && first == values.size(); ++i)
+        if (i % 5 < 3 && values[i] == 3 && values[i + 1] == 3 && values[i + 2] == 3) first = i;
+    ASSERT_LT(first, values.size());
+    Press(centre(first));
+    MoveTo(centre(first + 1));
+    MoveTo(centre(first + 2));
+    Release();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_NE(Dump()["board"]["values"].get<std::vector<int>>(), values) << "the chain did not merge";
+
+    const eng::Json box = Dump()["layout"]["buttons"]["GameUI/PauseBtn"];
+    ASSERT_EQ(box.size(), 4u);
+    Press({(box[0].get<float>() + box[2].get<float>()) / 2, (box[1].get<float>() + box[3].get<float>()) / 2});
+    Release();
+    EXPECT_EQ(Overlays(), std::vector<std::string>{"SettingUI"});
+}
+
 TEST_F(ScreensTest, InfoHidesTheSettingsShowsTheRangeAndClosingItResumesWithNoScreenOpen) {
     struct Case {
         int min, max;
