@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -6,37 +7,24 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Lifetime.h"
+#include "engine/net/HttpBackend.h"
+#include "engine/net/HttpMessage.h"
 #include "engine/task/Task.h"
-
-typedef void CURLM;  // as libcurl declares it
 
 namespace eng {
 
-struct HttpRequest {
-    std::string method = "GET";  // "GET", "POST", or another method token
-    std::string url;             // http:// or https:// only
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-    // Both time-outs always apply; a value of 0 or less means the default.
-    int timeoutMs = 10000;
-    int connectTimeoutMs = 5000;
-    size_t maxBytes = 256 * 1024;  // a longer answer ends the transfer with "response too large"
-};
-
-struct HttpResponse {
-    long status = 0;    // the HTTP status; 0 when no answer came
-    std::string error;  // empty on success; the transport's error, or "HTTP <status>" for a non-2xx answer
-    std::string body;   // the answer's body (also for a non-2xx answer); empty after a transport error
-    bool Ok() const { return error.empty(); }
-};
-
-// HTTP on libcurl's multi interface. Nothing blocks: Poll(), called once a frame by the main loop,
-// moves every transfer along and calls the completions of those that ended, on the main thread.
-// Certificates are always checked.
+// HTTP for the game. Nothing blocks a frame: the transfers run in the backend (on the desktop a
+// thread of its own, see CurlBackend), and Poll(), called once a frame by the main loop, calls the
+// completions of those that ended, on the main thread, in the order they were sent. Certificates
+// are always checked.
+//
+// On a fixed-step clock (--fixed-dt) the network keeps to game time, so that a run repeats:
+// Settle() waits, up to a bound in real time, for the transfers sent before it, and Poll() then
+// delivers every one that has ended; a transfer the bound did not cover goes on and is delivered
+// whenever it ends. Its total time-out counts game time, from the frame that sent it.
 class HttpClient {
 public:
     using RequestId = uint64_t;
@@ -44,7 +32,7 @@ public:
 
     static HttpClient& Main();
 
-    HttpClient();
+    explicit HttpClient(std::unique_ptr<HttpBackend> backend = MakeDefaultHttpBackend());
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -58,19 +46,23 @@ public:
     // Ends a transfer without calling its completion; an unknown or finished id is ignored.
     void Cancel(RequestId id);
     void Poll();
+    // Fixed-step clock only: waits until every transfer sent before now that was not waited for
+    // yet has ended, or `bound` has passed. Returns at once when there is none.
+    void Settle(std::chrono::milliseconds bound);
     size_t ActiveCount() const { return _transfers.size(); }
 
     struct Transfer;
 
 private:
     struct Awaiter;
-    void Start(Transfer& transfer, HttpRequest& request);
+    void TakeEnded();
+    void Deliver(Transfer& transfer);
 
-    CURLM* _multi = nullptr;
+    std::unique_ptr<HttpBackend> _backend;
     std::unordered_map<RequestId, std::unique_ptr<Transfer>> _transfers;
-    std::vector<std::pair<RequestId, int>> _ended;  // reused by Poll: finished ids and their curl codes
+    std::vector<HttpBackend::Ended> _collected;  // reused: what the backend handed over
+    std::vector<RequestId> _ended;               // reused: ids whose response is in, to deliver
     RequestId _nextId = 1;
-    int _running = 0;
     bool _polling = false;
 };
 

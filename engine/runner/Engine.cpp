@@ -30,6 +30,10 @@ namespace {
 
 Engine* g_current = nullptr;
 
+// On the fixed-step clock the loop waits this long at most for the answers to transfers sent in
+// earlier frames, so that a server answering on time is heard at the same frame in every run.
+constexpr std::chrono::milliseconds NetworkSettleBound{2000};
+
 // Without vsync (a software renderer, or headless in real time) the loop would spin a core.
 constexpr double RealTimeFrameSeconds = 1.0 / 60.0;
 
@@ -131,7 +135,10 @@ void Engine::RunFrame() {
     });
     Stage("input", [this] { Input::BeginFrame(_events); });
     Stage("UI input", [] { EventSystem::Process(); });
-    Stage("network", [] { HttpClient::Main().Poll(); });
+    Stage("network", [this] {
+        SettleNetwork();
+        HttpClient::Main().Poll();
+    });
     Stage("updates", [] { FrameUpdates::Main().Run(); });
     Stage("tasks", [] { Scheduler::Main().Tick(); });
     Stage("tweens", [] { Tweens::Tick(); });
@@ -150,6 +157,10 @@ void Engine::RunFrame() {
     Stage("end of frame", [] { SceneManager::EndFrame(); });
     StepScript();
     if (_options.frames && Time().frameCount >= *_options.frames) Quit(0);
+}
+
+void Engine::SettleNetwork() {
+    if (_clock.FixedStep()) HttpClient::Main().Settle(NetworkSettleBound);
 }
 
 template <class Fn>

@@ -29,7 +29,8 @@ inline constexpr const char* AppResumeEvent = "AppResume";
 //    1. clock        Time().Advance: the fixed step (--fixed-dt) or the measured frame time
 //    2. events       SDL events: quit, background, pointer and text events into Input
 //    3. UI input     EventSystem: hit-test of a press, click on a release over the same element
-//    4. network      HttpClient::Main().Poll(): completions of ended transfers
+//    4. network      HttpClient::Main().Poll(): completions of ended transfers; on the fixed-step
+//                    clock first a bounded wait for the transfers in flight (HttpClient::Settle)
 //    5. updates      FrameUpdates::Main().Run(), in their order
 //    6. tasks        Scheduler::Main().Tick(): waiting tasks whose time has come, timers
 //    7. tweens       Tweens::Tick()
@@ -77,6 +78,7 @@ public:
 private:
     template <class Fn>
     void Stage(const char* name, Fn&& fn);
+    void SettleNetwork();
     void OnGameStart();
     void CheckSettings();
     void StepScript();

@@ -40,9 +40,10 @@ constexpr double kStep = 0.1;
 
 // One frame of the main loop in fixed-step time. Real network traffic still needs real time, so
 // a frame with transfers in flight yields a millisecond to the loopback servers.
+// The order is the engine's: the clock moves first, then the network, then the tasks.
 inline void Frame() {
-    eng::HttpClient::Main().Poll();
     eng::Time().Advance(kStep);
+    eng::HttpClient::Main().Poll();
     eng::Scheduler::Main().Tick();
     eng::SceneManager::EndFrame();
     if (eng::HttpClient::Main().ActiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -18,6 +18,7 @@
 
 #include "engine/ScratchDir.h"
 #include "engine/core/Lifetime.h"
+#include "engine/core/Time.h"
 
 using eng::HttpClient;
 using eng::HttpRequest;
@@ -348,4 +349,108 @@ TEST(HttpClient, UntrustedCertificateIsRejected) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.body.empty());
     EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
+}
+
+namespace {
+
+// Ends transfers only when the test says so.
+class ScriptedBackend final : public eng::HttpBackend {
+public:
+    std::vector<Id> started, cancelled;
+    std::vector<Ended> ready;
+    void Start(Id id, HttpRequest) override { started.push_back(id); }
+    void Cancel(Id id) override { cancelled.push_back(id); }
+    void Collect(std::vector<Ended>& out) override {
+        for (auto& e : ready) out.push_back(std::move(e));
+        ready.clear();
+    }
+    int waits = 0;
+    bool WaitForEnd(std::chrono::milliseconds) override {
+        ++waits;
+        return !ready.empty();
+    }
+    void End(Id id, std::string body) { ready.push_back({id, HttpResponse{200, "", std::move(body)}}); }
+};
+
+// The fixed-step clock for one test, as --fixed-dt sets it.
+struct FixedClock {
+    explicit FixedClock(double stepMs) {
+        eng::Time() = eng::FrameTime{};
+        eng::Time().fixedStepMs = stepMs;
+    }
+    ~FixedClock() { eng::Time() = eng::FrameTime{}; }
+    void Frame() { eng::Time().Advance(eng::Time().fixedStepMs / 1000.0); }
+};
+
+}  // namespace
+
+TEST(HttpClient, CompletionsComeInTheOrderOfSendingAndCancelsReachTheBackend) {
+    auto owned = std::make_unique<ScriptedBackend>();
+    ScriptedBackend& backend = *owned;
+    HttpClient client(std::move(owned));
+    std::vector<std::string> heard;
+    for (const char* name : {"a", "b", "c", "d"})
+        client.Send(Get("http://example.test/" + std::string(name)), [&heard, name](const HttpResponse&) {
+            heard.push_back(name);
+        });
+    ASSERT_EQ(backend.started.size(), 4u);
+    client.Cancel(backend.started[1]);
+    EXPECT_EQ(backend.cancelled, (std::vector<uint64_t>{backend.started[1]}));
+    // The network ends them in another order, the cancelled one too.
+    for (size_t i : {3u, 1u, 0u, 2u}) backend.End(backend.started[i], "x");
+    client.Poll();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(client.ActiveCount(), 0u);
+}
+
+TEST(HttpClient, OnAFixedClockTheTimeOutCountsGameTime) {
+    LoopbackServer server;
+    FixedClock clock(16);
+    HttpClient client;
+    HttpRequest request = Get(server.Url("/gate"));
+    request.timeoutMs = 100;
+    std::optional<HttpResponse> result;
+    int frames = 0;
+    client.Send(request, [&](const HttpResponse& r) { result = r; });
+    // The server never answers in time; however long a frame takes in real time, the seventh
+    // 16 ms frame is the first at or past 100 ms.
+    while (!result && frames < 50) {
+        clock.Frame();
+        ++frames;
+        client.Settle(10ms);
+        client.Poll();
+    }
+    ASSERT_TRUE(result);
+    EXPECT_EQ(frames, 7);
+    EXPECT_TRUE(result->timedOut);
+    EXPECT_FALSE(result->Ok());
+    EXPECT_EQ(client.ActiveCount(), 0u);
+}
+
+TEST(HttpClient, OnAFixedClockSettleBringsEveryAnswerToTheNextFrame) {
+    LoopbackServer server;
+    FixedClock clock(16);
+    HttpClient client;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 3; ++i)
+        client.Send(Get(server.Url("/bytes?n=" + std::to_string(i + 1))),
+                    [&](const HttpResponse& r) { bodies.push_back(r.body); });
+    clock.Frame();
+    client.Settle(20s);
+    client.Poll();
+    EXPECT_EQ(bodies, (std::vector<std::string>{"b", "bb", "bbb"}));
+}
+
+TEST(HttpClient, SettleWaitsForATransferOnceAndNotAfterItsBound) {
+    FixedClock clock(16);
+    auto owned = std::make_unique<ScriptedBackend>();
+    ScriptedBackend& backend = *owned;
+    HttpClient client(std::move(owned));
+    client.Settle(1s);
+    EXPECT_EQ(backend.waits, 0) << "nothing in flight, nothing to wait for";
+    client.Send(Get("http://example.test/"), [](const HttpResponse&) {});
+    client.Settle(1s);
+    EXPECT_EQ(backend.waits, 1);
+    client.Settle(1s);
+    EXPECT_EQ(backend.waits, 1) << "a transfer past its bound goes on in game time";
 }

@@ -1,0 +1,263 @@
+#include "engine/net/CurlBackend.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kDefaultTimeoutMs = 10000;
+constexpr int kDefaultConnectTimeoutMs = 5000;
+constexpr const char* kTooLarge = "response too large";
+// The longest the worker sleeps without news; new work and the stop wake it at once.
+constexpr int kIdleWaitMs = 1000;
+
+}  // namespace
+
+struct CurlBackend::Transfer {
+    Id id = 0;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string url;
+    std::string method;
+    std::string requestBody;  // curl reads it in place while the transfer runs
+    size_t maxBytes = 0;
+    bool tooLarge = false;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    HttpResponse response;
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+
+    static size_t OnData(char* data, size_t size, size_t count, void* user) {
+        auto* self = static_cast<Transfer*>(user);
+        size_t bytes = size * count;
+        if (self->response.body.size() + bytes > self->maxBytes) {
+            self->tooLarge = true;
+            return 0;  // ends the transfer with a write error
+        }
+        self->response.body.append(data, bytes);
+        return bytes;
+    }
+
+    // Returns false when curl cannot take the transfer.
+    bool Prepare(HttpRequest& request) {
+        if (!(easy = curl_easy_init())) return false;
+        CURL* e = easy;
+        int timeout = request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs;
+        int connectTimeout = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs;
+        url = std::move(request.url);
+        method = std::move(request.method);
+        maxBytes = request.maxBytes;
+        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, this);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        // A time-out while resolving would otherwise join the lookup thread, however long it takes.
+        curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(timeout));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(connectTimeout, timeout)));
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // the size cap counts the decoded bytes
+        curl_easy_setopt(e, CURLOPT_USERAGENT, "Linkfall/" LINKFALL_VERSION);
+
+        requestBody = std::move(request.body);
+        if (method == "GET") {
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        } else {
+            if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+            if (method == "POST" || !requestBody.empty()) {
+                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requestBody.size()));
+                curl_easy_setopt(e, CURLOPT_POSTFIELDS, requestBody.data());
+            }
+        }
+        for (const auto& [name, value] : request.headers) {
+            std::string line = value.empty() ? name + ";" : name + ": " + value;
+            headers = curl_slist_append(headers, line.c_str());
+        }
+        // Without this curl holds a larger body back for up to a second waiting for "100 Continue".
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+        return true;
+    }
+
+    void Finish(CURLcode code) {
+        long status = 0;
+        if (easy) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        response.status = status;
+        if (tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            response.error = kTooLarge;
+            response.body.clear();
+        } else if (code != CURLE_OK) {
+            response.error = curl_easy_strerror(code);
+            if (errorBuffer[0]) response.error += std::string(": ") + errorBuffer;
+            response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+            response.body.clear();
+        } else if (status < 200 || status >= 300) {
+            response.error = "HTTP " + std::to_string(status);
+        }
+    }
+};
+
+// What the main thread and the worker share. The worker holds it too, so that it stays valid for
+// as long as the worker runs.
+struct CurlBackend::Shared {
+    std::mutex mutex;
+    std::condition_variable ended;  // signalled when `done` grows
+    std::vector<std::pair<Id, HttpRequest>> starts;
+    std::vector<Id> cancels;
+    std::vector<Ended> done;
+    bool stop = false;
+    CURLM* multi = nullptr;
+
+    // Wakes the worker out of curl_multi_poll.
+    void Wake() {
+        if (multi) curl_multi_wakeup(multi);
+    }
+
+    void Run();
+};
+
+void CurlBackend::Shared::Run() {
+    std::unordered_map<Id, std::unique_ptr<Transfer>> running;
+    std::vector<std::pair<Id, HttpRequest>> starting;
+    std::vector<Id> cancelling;
+    std::vector<Ended> finished;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (stop) break;
+            starting.swap(starts);
+            cancelling.swap(cancels);
+        }
+        // Starts first: a cancel handed over with its start ends the transfer it names.
+        for (auto& [id, request] : starting) {
+            auto transfer = std::make_unique<Transfer>();
+            transfer->id = id;
+            if (!transfer->Prepare(request) || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
+                HttpResponse refused;
+                refused.error = "cannot start a transfer";
+                finished.push_back({id, std::move(refused)});
+                continue;
+            }
+            running.emplace(id, std::move(transfer));
+        }
+        starting.clear();
+        for (Id id : cancelling) {
+            auto it = running.find(id);
+            if (it == running.end()) continue;
+            curl_multi_remove_handle(multi, it->second->easy);
+            running.erase(it);
+        }
+        cancelling.clear();
+
+        int active = 0;
+        curl_multi_perform(multi, &active);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+            if (!t) continue;
+            CURLcode code = message->data.result;  // `message` is invalid once the handle is removed
+            auto it = running.find(t->id);
+            if (it == running.end()) continue;
+            std::unique_ptr<Transfer> transfer = std::move(it->second);
+            running.erase(it);
+            curl_multi_remove_handle(multi, transfer->easy);
+            transfer->Finish(code);
+            finished.push_back({transfer->id, std::move(transfer->response)});
+        }
+        if (!finished.empty()) {
+            {
+                std::lock_guard lock(mutex);
+                for (auto& e : finished) done.push_back(std::move(e));
+            }
+            finished.clear();
+            ended.notify_all();
+        }
+        curl_multi_poll(multi, nullptr, 0, kIdleWaitMs, nullptr);
+    }
+    for (auto& [id, transfer] : running) curl_multi_remove_handle(multi, transfer->easy);
+    running.clear();
+}
+
+CurlBackend::CurlBackend() : _shared(std::make_shared<Shared>()) {
+    static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (init != CURLE_OK) log::Error(std::string("libcurl does not start: ") + curl_easy_strerror(init));
+    _shared->multi = curl_multi_init();
+    if (!_shared->multi) {
+        log::Error("libcurl does not start: no multi handle");
+        return;
+    }
+    _worker = std::thread([shared = _shared] {
+        shared->Run();
+        curl_multi_cleanup(shared->multi);
+    });
+}
+
+CurlBackend::~CurlBackend() {
+    {
+        std::lock_guard lock(_shared->mutex);
+        _shared->stop = true;
+    }
+    _shared->Wake();
+    if (_worker.joinable()) _worker.join();
+}
+
+void CurlBackend::Start(Id id, HttpRequest request) {
+    if (!_shared->multi) {
+        HttpResponse refused;
+        refused.error = "cannot start a transfer";
+        std::lock_guard lock(_shared->mutex);
+        _shared->done.push_back({id, std::move(refused)});
+        return;
+    }
+    {
+        std::lock_guard lock(_shared->mutex);
+        _shared->starts.emplace_back(id, std::move(request));
+    }
+    _shared->Wake();
+}
+
+void CurlBackend::Cancel(Id id) {
+    {
+        std::lock_guard lock(_shared->mutex);
+        _shared->cancels.push_back(id);
+    }
+    _shared->Wake();
+}
+
+void CurlBackend::Collect(std::vector<Ended>& out) {
+    std::lock_guard lock(_shared->mutex);
+    for (auto& e : _shared->done) out.push_back(std::move(e));
+    _shared->done.clear();
+}
+
+bool CurlBackend::WaitForEnd(std::chrono::milliseconds bound) {
+    std::unique_lock lock(_shared->mutex);
+    return _shared->ended.wait_for(lock, bound, [this] { return !_shared->done.empty(); });
+}
+
+}  // namespace eng

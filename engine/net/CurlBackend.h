@@ -1,0 +1,36 @@
+#pragma once
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/net/HttpBackend.h"
+
+namespace eng {
+
+// libcurl's multi interface on a worker thread of its own. Name resolution, connecting, TLS and
+// certificate checks all happen there, so no frame ever waits on them; the main thread only hands
+// requests over and collects ended transfers under a short lock. curl's resolver threads are
+// never joined (quick exit): a lookup that hangs holds up neither a cancel nor the exit.
+class CurlBackend final : public HttpBackend {
+public:
+    CurlBackend();
+    ~CurlBackend() override;
+    CurlBackend(const CurlBackend&) = delete;
+    CurlBackend& operator=(const CurlBackend&) = delete;
+
+    void Start(Id id, HttpRequest request) override;
+    void Cancel(Id id) override;
+    void Collect(std::vector<Ended>& out) override;
+    bool WaitForEnd(std::chrono::milliseconds bound) override;
+
+    struct Transfer;
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> _shared;
+    std::thread _worker;
+};
+
+}  // namespace eng
