@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/CallbackList.h"
+
 namespace eng {
 
 // Payload test used by handlers: `if (auto e = As<GameLevelUp>(arg)) ...`.
@@ -58,13 +60,8 @@ private:
         std::string name, group, key;
         const void* owner;
         Handler handler;
-        bool removed = false;
     };
-    std::vector<Entry> _entries;
-    std::vector<Entry> _pending;  // registered during a dispatch; joins `_entries` when it ends
-    int _dispatchDepth = 0;
-    bool _needsSweep = false;
-    void Sweep();
+    CallbackList<Entry> _entries;
 };
 
 }  // namespace eng

@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <vector>
+
+#include "engine/core/CallbackList.h"
 
 namespace eng {
 
@@ -18,11 +19,7 @@ public:
     size_t Count() const;
 
 private:
-    struct Entry { Id id; int order; std::function<void()> callback; bool removed; };
-    std::vector<Entry> _entries;
-    std::vector<Entry> _added;
-    Id _next = 1;
-    bool _running = false;
+    CallbackList<std::function<void()>> _callbacks;
 };
 
 }  // namespace eng

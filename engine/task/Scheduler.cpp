@@ -1,10 +1,9 @@
 #include "engine/task/Scheduler.h"
 
-#include <algorithm>
 #include <exception>
 #include <string>
-#include <vector>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/Log.h"
 #include "engine/task/Task.h"
 
@@ -17,7 +16,6 @@ constexpr double kTimeSlack = 1e-9;
 
 struct Scheduler::Impl {
     struct Entry {
-        EntryId id = 0;
         std::coroutine_handle<> handle;    // a waiting task, or
         std::function<void()> callback;    // a timer
         double wakeAt = 0;
@@ -25,35 +23,15 @@ struct Scheduler::Impl {
         uint64_t addedFrame = 0;
         std::optional<Guard> guard;
         bool scaled = true;
-        bool dead = false;
     };
 
-    // Both lists stay sorted by id: ids only grow and `added` is appended after `entries`.
-    std::vector<Entry> entries;
-    std::vector<Entry> added;  // entries made while ticking wait here until the tick ends
-    EntryId next = 1;
-    bool ticking = false;
+    CallbackList<Entry> entries;
 
-    Impl() {
-        entries.reserve(256);
-        added.reserve(64);
-    }
+    Impl() { entries.Reserve(256, 64); }
 
     EntryId Add(Entry entry) {
-        entry.id = next++;
         entry.addedFrame = Time().frameCount;
-        (ticking ? added : entries).push_back(std::move(entry));
-        return next - 1;
-    }
-
-    static Entry* FindIn(std::vector<Entry>& list, EntryId id) {
-        auto it = std::lower_bound(list.begin(), list.end(), id,
-                                   [](const Entry& e, EntryId value) { return e.id < value; });
-        return it != list.end() && it->id == id ? &*it : nullptr;
-    }
-    Entry* Find(EntryId id) {
-        if (Entry* e = FindIn(entries, id)) return e;
-        return FindIn(added, id);
+        return entries.Add(std::move(entry));
     }
 
     static bool Due(const Entry& e, const FrameTime& t) {
@@ -93,78 +71,35 @@ Scheduler::EntryId Scheduler::AddTimer(std::function<void()> callback, double wa
 }
 
 void Scheduler::CancelWait(EntryId id) noexcept {
-    if (id == 0) return;
-    Impl::Entry* e = _impl->Find(id);
-    if (!e || e->dead) return;
-    // The callback dies after the lists are consistent again: its captures may cancel other timers.
-    std::function<void()> doomed = std::move(e->callback);
-    e->dead = true;
-    e->handle = {};
-    // Outside a tick `added` is empty; inside one, the entry is swept when the tick ends.
-    if (!_impl->ticking) std::erase_if(_impl->entries, [id](const Impl::Entry& x) { return x.id == id; });
+    if (id != 0) _impl->entries.Remove(id);
 }
 
-bool Scheduler::Pending(EntryId id) const noexcept {
-    Impl::Entry* e = _impl->Find(id);
-    return e && !e->dead;
-}
+bool Scheduler::Pending(EntryId id) const noexcept { return id != 0 && _impl->entries.Contains(id); }
 
 void Scheduler::Tick() {
-    Impl& s = *_impl;
-    if (s.ticking) return;
-    s.ticking = true;
+    auto& entries = _impl->entries;
+    if (entries.Running()) return;
     const FrameTime& t = Time();
-    // `entries` does not grow during the loop (new entries go to `added`), so indices stay valid;
-    // an entry cancelled by an earlier resumption or timer is only marked and is skipped here.
-    for (size_t i = 0; i < s.entries.size(); ++i) {
-        Impl::Entry& e = s.entries[i];
-        if (e.dead || !Impl::Due(e, t)) continue;
-        e.dead = true;
+    entries.ForEach([&](EntryId id, Impl::Entry& e) {
+        if (!Impl::Due(e, t)) return;
+        entries.Remove(id);  // fires once; the entry stays intact until the tick ends
         if (e.handle) {
-            std::coroutine_handle<> h = std::exchange(e.handle, {});
-            h.resume();
-        } else {
-            std::function<void()> callback = std::move(e.callback);
-            try {
-                callback();
-            } catch (const std::exception& ex) {
-                log::Error(std::string("timer callback failed: ") + ex.what());
-            } catch (...) {
-                log::Error("timer callback failed: unknown exception");
-            }
+            e.handle.resume();
+            return;
         }
-    }
-    std::erase_if(s.entries, [](const Impl::Entry& e) { return e.dead; });
-    for (auto& e : s.added)
-        if (!e.dead) s.entries.push_back(std::move(e));
-    s.added.clear();
-    s.ticking = false;
+        try {
+            e.callback();
+        } catch (const std::exception& ex) {
+            log::Error(std::string("timer callback failed: ") + ex.what());
+        } catch (...) {
+            log::Error("timer callback failed: unknown exception");
+        }
+    });
 }
 
-void Scheduler::Clear() noexcept {
-    Impl& s = *_impl;
-    // Destroyed outside the lists: a dying callback may reach back into the scheduler.
-    std::vector<std::function<void()>> doomed;
-    for (auto* list : {&s.entries, &s.added})
-        for (auto& e : *list)
-            if (e.callback) doomed.push_back(std::move(e.callback));
-    if (s.ticking) {
-        for (auto& e : s.entries) {
-            e.dead = true;
-            e.handle = {};
-        }
-    } else {
-        s.entries.clear();
-    }
-    s.added.clear();
-}
+void Scheduler::Clear() noexcept { _impl->entries.Clear(); }
 
-size_t Scheduler::PendingCount() const {
-    size_t n = 0;
-    for (auto* list : {&_impl->entries, &_impl->added})
-        for (auto& e : *list) n += e.dead ? 0 : 1;
-    return n;
-}
+size_t Scheduler::PendingCount() const { return _impl->entries.Count(); }
 
 WaitAwaiter::WaitAwaiter(WaitAwaiter&& o) noexcept
     : _seconds(o._seconds), _scaled(o._scaled), _nextFrame(o._nextFrame), _guard(std::move(o._guard)),

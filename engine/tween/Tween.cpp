@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/tween/TweenCore.h"
@@ -12,36 +13,29 @@ namespace eng {
 
 namespace {
 
-struct TweenList {
-    std::vector<std::shared_ptr<detail::TweenCore>> active;
-    std::vector<std::shared_ptr<detail::TweenCore>> added;  // made while ticking; join after the tick
-    bool ticking = false;
-    TweenList() {
-        active.reserve(256);
-        added.reserve(64);
+// A tween in the list. Once finished it leaves the list, which drops its callbacks (and what
+// they capture) even while a handle keeps the tween itself; the list releases them outside any
+// callback, so a capture whose destructor uses the tween library is safe.
+struct Playing {
+    std::shared_ptr<detail::TweenCore> core;
+    explicit Playing(std::shared_ptr<detail::TweenCore> c) : core(std::move(c)) {}
+    Playing(Playing&&) noexcept = default;
+    Playing& operator=(Playing&&) noexcept = default;
+    ~Playing() {
+        if (core && core->finished && !core->nested) core->ReleaseCallbacks();
     }
 };
 
-TweenList& List() {
-    static TweenList list;
+struct PlayingList : CallbackList<Playing> {
+    PlayingList() { Reserve(256, 64); }
+};
+
+CallbackList<Playing>& List() {
+    static PlayingList list;
     return list;
 }
 
-// Drops finished tweens (not while ticking: the tick sweeps when it ends). Their callbacks are
-// released first, with the list still marked as ticking, so that a capture whose destructor uses
-// the tween library cannot change the list being swept.
-void Sweep(TweenList& list) {
-    if (list.ticking) return;
-    list.ticking = true;
-    for (size_t i = 0; i < list.active.size(); ++i) {
-        auto& core = list.active[i];
-        if (core->finished && !core->nested) core->ReleaseCallbacks();
-    }
-    list.ticking = false;
-    std::erase_if(list.active, [](const auto& core) { return core->finished || core->nested; });
-    for (auto& core : list.added) list.active.push_back(std::move(core));
-    list.added.clear();
-}
+bool Gone(const Playing& p) { return p.core->finished || p.core->nested; }
 
 struct TweenAwaiter {
     std::shared_ptr<detail::TweenCore> core;
@@ -70,8 +64,7 @@ Task<> Finished() { co_return; }
 
 Tween Start(std::shared_ptr<detail::TweenCore> core, Guard target) {
     core->target = std::move(target);
-    TweenList& list = List();
-    (list.ticking ? list.added : list.active).push_back(core);
+    List().Add(Playing(core));
     return Tween(std::move(core));
 }
 
@@ -158,36 +151,32 @@ Tween Punch(Guard target, std::function<Vec3()> get, std::function<void(Vec3)> s
 
 Sequence NewSequence() {
     auto core = std::make_shared<detail::SequenceCore>();
-    TweenList& list = List();
-    (list.ticking ? list.added : list.active).push_back(core);
+    List().Add(Playing(core));
     return Sequence(std::move(core));
 }
 
 int Kill(std::string_view id, bool complete) {
-    TweenList& list = List();
-    int killed = 0;
     // Only the tweens playing when the call began: a completion callback may start new ones.
-    for (auto* tweens : {&list.active, &list.added}) {
-        const size_t count = tweens->size();
-        for (size_t i = 0; i < count && i < tweens->size(); ++i) {
-            auto core = (*tweens)[i];
-            if (core->finished || core->nested || core->id != id) continue;
-            core->Kill(complete);
-            ++killed;
-        }
+    std::vector<std::shared_ptr<detail::TweenCore>> doomed;
+    List().Peek([&](const Playing& p) {
+        if (!Gone(p) && p.core->id == id) doomed.push_back(p.core);
+    });
+    int killed = 0;
+    for (auto& core : doomed) {
+        if (core->finished) continue;  // ended by an earlier kill's callback
+        core->Kill(complete);
+        ++killed;
     }
     return killed;
 }
 
 void Tick() {
-    TweenList& list = List();
-    if (list.ticking) return;
-    list.ticking = true;
+    auto& list = List();
+    if (list.Running()) return;
     const FrameTime& time = Time();
-    // `active` does not grow while ticking (new tweens wait in `added`), so indices stay valid.
-    for (size_t i = 0; i < list.active.size(); ++i) {
-        detail::TweenCore& core = *list.active[i];
-        if (core.finished || core.nested) continue;
+    list.ForEach([&](Playing& p) {
+        detail::TweenCore& core = *p.core;
+        if (Gone(p)) return;
         core.elapsed += core.unscaled ? time.unscaledDeltaTime : time.deltaTime;
         try {
             core.GoTo(core.elapsed, false);
@@ -198,24 +187,18 @@ void Tick() {
             log::Error("tween callback failed: unknown exception");
             core.Finish(false);
         }
-    }
-    list.ticking = false;
-    Sweep(list);
+    });
+    list.RemoveIf(Gone);
 }
 
-size_t ActiveCount() {
-    TweenList& list = List();
-    size_t n = 0;
-    for (auto* tweens : {&list.active, &list.added})
-        for (auto& core : *tweens) n += (core->finished || core->nested) ? 0 : 1;
-    return n;
-}
+size_t ActiveCount() { return List().CountIf([](const Playing& p) { return !Gone(p); }); }
 
 void Clear() {
-    TweenList& list = List();
-    for (auto* tweens : {&list.active, &list.added})
-        for (auto& core : *tweens) core->finished = true;  // silently: awaiting tasks stay suspended
-    Sweep(list);
+    // Silently: tasks awaiting the tweens stay suspended.
+    List().RemoveIf([](const Playing& p) {
+        p.core->finished = true;
+        return true;
+    });
 }
 
 }  // namespace Tweens

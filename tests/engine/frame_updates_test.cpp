@@ -79,4 +79,27 @@ TEST(FrameUpdatesTest, AThrowingUpdateIsLoggedAndTheFrameGoesOn) {
     EXPECT_TRUE(capture.Contains("update broke", log::Level::Error));
 }
 
+TEST(FrameUpdatesTest, ClearDuringARunReleasesCallbacksAddedInThatRunSafely) {
+    // An update adds another whose capture adds an update when it is destroyed, then clears all.
+    FrameUpdates updates;
+    struct AddOnDestroy {
+        FrameUpdates* updates;
+        int* runs;
+        ~AddOnDestroy() {
+            if (updates) updates->Add([r = runs] { ++*r; });
+        }
+    };
+    int lateRuns = 0;
+    updates.Add([&] {
+        auto capture = std::make_shared<AddOnDestroy>(AddOnDestroy{&updates, &lateRuns});
+        updates.Add([capture] {});
+        capture.reset();
+        updates.Clear();
+    });
+    updates.Run();
+    EXPECT_EQ(updates.Count(), 1u);  // only the one added after the clear
+    updates.Run();
+    EXPECT_EQ(lateRuns, 1);
+}
+
 }  // namespace
