@@ -39,10 +39,13 @@ inline void UseScratchData() {
 constexpr double kStep = 0.1;
 
 // One frame of the main loop in fixed-step time. Real network traffic still needs real time, so
-// a frame with transfers in flight yields a millisecond to the loopback servers.
+// a frame with transfers in flight yields a millisecond to the loopback servers, and, as the
+// engine does on its fixed step, each new transfer is waited for once (50 ms at most), so that a
+// loopback answer is heard at the next frame however busy the machine is.
 // The order is the engine's: the clock moves first, then the network, then the tasks.
 inline void Frame() {
     eng::Time().Advance(kStep);
+    eng::HttpClient::Main().Settle(std::chrono::milliseconds(50));
     eng::HttpClient::Main().Poll();
     eng::Scheduler::Main().Tick();
     eng::SceneManager::EndFrame();
