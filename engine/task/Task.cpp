@@ -1,5 +1,9 @@
 #include "engine/task/Task.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 
@@ -24,6 +28,14 @@ void ReportDetachedException(std::exception_ptr error) noexcept {
     } catch (...) {
         log::Error("task failed: unknown exception");
     }
+}
+
+void ThrowEmptyAwait(const std::type_info& result) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(result.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : result.name();
+    std::free(readable);
+    throw std::logic_error("awaited an empty Task<" + name + "> (default-made or moved from)");
 }
 
 void TrackDetached(std::coroutine_handle<> handle) noexcept { Detached().insert(handle.address()); }

@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <exception>
 #include <optional>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -50,23 +51,35 @@ struct PromiseBase {
     void unhandled_exception() noexcept { error = std::current_exception(); }
 };
 
+// Holds what a finished task produced: a value, or nothing for Task<void>.
+template <class T>
+struct ResultSlot {
+    std::optional<T> value;
+    template <class U>
+    void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
+    T TakeResult() { return std::move(*value); }
+};
+template <>
+struct ResultSlot<void> {
+    void return_void() noexcept {}
+    void TakeResult() noexcept {}
+};
+
+// Thrown by awaiting a task that holds no coroutine (default-made or moved from).
+[[noreturn]] void ThrowEmptyAwait(const std::type_info& result);
+
 }  // namespace detail
 
 // An eager coroutine task: it runs synchronously up to its first suspension when called. Awaiting it
 // resumes the awaiter when it finishes and rethrows its exception. Dropping an unfinished task that
 // nobody awaits detaches it: it runs on, and an exception that ends it is logged as an error.
+// Awaiting an empty task (default-made or moved from) throws std::logic_error naming it.
 template <class T = void>
-class [[nodiscard]] Task;
-
-template <class T>
-class Task {
+class [[nodiscard]] Task {
 public:
-    struct promise_type : detail::PromiseBase {
-        std::optional<T> value;
+    struct promise_type : detail::PromiseBase, detail::ResultSlot<T> {
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         auto final_suspend() noexcept { return FinalAwaiter<promise_type>{}; }
-        template <class U>
-        void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -86,10 +99,11 @@ public:
     bool await_ready() const noexcept { return Done(); }
     void await_suspend(std::coroutine_handle<> awaiter) noexcept { _h.promise().continuation = awaiter; }
     T await_resume() {
+        if (!_h) detail::ThrowEmptyAwait(typeid(T));
         auto& p = _h.promise();
         p.observed = true;
         if (p.error) std::rethrow_exception(p.error);
-        return std::move(*p.value);
+        return p.TakeResult();
     }
 
 private:
@@ -110,58 +124,6 @@ private:
         if (!_h) return;
         // An awaited task whose awaiter is being destroyed (shutdown) goes down with it; a task
         // nobody awaits is detached and runs on.
-        if (!_h.promise().done && _h.promise().continuation) { _h.destroy(); _h = {}; return; }
-        Detach();
-    }
-    Handle _h;
-};
-
-template <>
-class Task<void> {
-public:
-    struct promise_type : detail::PromiseBase {
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        auto final_suspend() noexcept { return FinalAwaiter<promise_type>{}; }
-        void return_void() noexcept {}
-    };
-    using Handle = std::coroutine_handle<promise_type>;
-
-    Task() = default;
-    Task(Task&& o) noexcept : _h(std::exchange(o._h, {})) {}
-    Task& operator=(Task&& o) noexcept {
-        if (this != &o) { Release(); _h = std::exchange(o._h, {}); }
-        return *this;
-    }
-    ~Task() { Release(); }
-
-    bool Done() const { return !_h || _h.promise().done; }
-    bool Valid() const { return bool(_h); }
-    void Forget() && { Detach(); }
-
-    bool await_ready() const noexcept { return Done(); }
-    void await_suspend(std::coroutine_handle<> awaiter) noexcept { _h.promise().continuation = awaiter; }
-    void await_resume() {
-        if (!_h) return;
-        _h.promise().observed = true;
-        if (_h.promise().error) std::rethrow_exception(_h.promise().error);
-    }
-
-private:
-    explicit Task(Handle h) : _h(h) {}
-    void Detach() {
-        if (!_h) return;
-        auto h = std::exchange(_h, {});
-        auto& p = h.promise();
-        if (p.done) {
-            if (p.error && !p.observed) detail::ReportDetachedException(p.error);
-            h.destroy();
-            return;
-        }
-        p.detached = true;
-        detail::TrackDetached(h);
-    }
-    void Release() {
-        if (!_h) return;
         if (!_h.promise().done && _h.promise().continuation) { _h.destroy(); _h = {}; return; }
         Detach();
     }

@@ -114,6 +114,35 @@ TEST_F(TaskTest, AwaitedExceptionReachesTheAwaiterAndIsNotLoggedAgain) {
     EXPECT_FALSE(capture.Contains("task failed")) << "a handled exception must not be reported";
 }
 
+// Awaits `empty` and returns the error it raised ("" if none).
+template <class T>
+std::string AwaitEmpty(Task<T> empty) {
+    std::string error = "none";
+    auto outer = [](Task<T>* t, std::string* out) -> Task<> {
+        try {
+            co_await *t;
+        } catch (const std::logic_error& e) {
+            *out = e.what();
+        }
+    };
+    outer(&empty, &error).Forget();
+    return error;
+}
+
+TEST_F(TaskTest, AwaitingAnEmptyTaskIsAnErrorNamingIt) {
+    Task<int> moved = Immediate(3);
+    Task<int> taker = std::move(moved);
+    const std::pair<std::string, std::string> cases[] = {
+        {AwaitEmpty(Task<int>{}), "Task<int>"},
+        {AwaitEmpty(std::move(moved)), "Task<int>"},
+        {AwaitEmpty(Task<std::string>{}), "Task<std::"},
+        {AwaitEmpty(Task<>{}), "Task<void>"},
+    };
+    for (const auto& [error, name] : cases) {
+        EXPECT_NE(error.find("awaited an empty " + name), std::string::npos) << error;
+    }
+}
+
 TEST_F(TaskTest, FireAndForgetExceptionIsLoggedAsError) {
     log::Capture capture;
     Throws("failed at once", false).Forget();
