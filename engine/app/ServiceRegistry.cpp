@@ -26,7 +26,7 @@ ServiceRegistry::ServiceRegistry() {
 }
 
 ServiceRegistry::~ServiceRegistry() {
-    Shutdown();
+    Close();
     if (gMain == this) gMain = nullptr;
 }
 
@@ -65,18 +65,43 @@ void ServiceRegistry::ReportFailure(const std::string& name, std::exception_ptr 
     }
 }
 
+ServiceRegistry::Binding& ServiceRegistry::Bind(const std::type_info& as, const std::type_info& impl,
+                                                std::string name) {
+    // A binding made again replaces how the service is built, not an instance already built.
+    Binding& b = _bindings[std::type_index(as)];
+    b.name = name.empty() ? TypeName(impl) : std::move(name);
+    b.impl = std::type_index(impl);
+    b.build = nullptr;
+    b.alias = std::nullopt;
+    return b;
+}
+
+const std::string& ServiceRegistry::NameOf(std::type_index type) const {
+    auto it = _bindings.find(type);
+    if (it == _bindings.end()) throw std::runtime_error("no service bound as " + Demangle(type.name()));
+    return it->second.name;
+}
+
+void* ServiceRegistry::ResolveAlias(const Binding& alias, std::type_index type) {
+    auto target = _bindings.find(alias.alias->target);
+    if (target == _bindings.end() || target->second.alias)
+        throw std::runtime_error("alias " + Demangle(type.name()) + " names no bound service");
+    // The cast assumes the implementation named with the alias; any other would be reinterpreted.
+    if (target->second.impl != alias.impl)
+        throw std::logic_error("alias " + Demangle(type.name()) + " expects " + Demangle(alias.impl.name()) + " but " +
+                               Demangle(alias.alias->target.name()) + " is bound to " +
+                               Demangle(target->second.impl.name()));
+    Resolve(alias.alias->target);
+    return alias.alias->cast(target->second.built.self);
+}
+
 void* ServiceRegistry::Resolve(std::type_index type) {
     auto it = _bindings.find(type);
     if (it == _bindings.end()) throw std::runtime_error("no service bound as " + Demangle(type.name()));
     Binding& b = it->second;
-    if (b.alias) {
-        auto target = _bindings.find(*b.alias);
-        if (target == _bindings.end() || target->second.alias)
-            throw std::runtime_error("alias " + Demangle(type.name()) + " names no bound service");
-        Resolve(*b.alias);
-        return b.cast(target->second.built.self);
-    }
+    if (b.alias) return ResolveAlias(b, type);
     if (b.isBuilt) return b.built.object;
+    if (_closed) throw std::logic_error("the service registry is closed: " + b.name + " is not built again");
     if (b.building) throw std::runtime_error("circular dependency while building " + b.name);
     if (!b.build) throw std::runtime_error("no service bound as " + b.name);
     b.building = true;
@@ -124,11 +149,6 @@ Task<> ServiceRegistry::RunAsync() {
     _running = true;
 }
 
-Task<> ServiceRegistry::CloseAsync() {
-    Shutdown();
-    co_return;
-}
-
 void ServiceRegistry::Restart() {
     for (auto& p : _providers) {
         try {
@@ -139,8 +159,10 @@ void ServiceRegistry::Restart() {
     }
 }
 
-void ServiceRegistry::Shutdown() {
+void ServiceRegistry::Close() {
     _running = false;
+    const bool first = !_closed;
+    _closed = true;
     for (auto it = _buildOrder.rbegin(); it != _buildOrder.rend(); ++it) {
         Binding& b = _bindings.at(*it);
         if (!b.built.disposable) continue;
@@ -150,8 +172,7 @@ void ServiceRegistry::Shutdown() {
             log::Error(b.name + " dispose --> " + ErrorText(std::current_exception()));
         }
     }
-    if (!_closed) {
-        _closed = true;
+    if (first) {
         for (auto it = _providers.rbegin(); it != _providers.rend(); ++it) {
             try {
                 (*it)->Quit(*this);

@@ -56,9 +56,10 @@ public:
     // The registry must outlive the returned task.
     Task<> RunAsync();
     // Disposes every built service that has disposal, in reverse build order, then calls the
-    // providers' Quit in reverse order, then destroys the services (reverse build order). Safe to
-    // call twice; the destructor closes a registry that was not closed.
-    Task<> CloseAsync();
+    // providers' Quit in reverse order, then destroys the services (reverse build order). From its
+    // start on nothing is built any more: a request for a service that is not built is an error.
+    // Safe to call twice; the destructor closes a registry that was not closed.
+    void Close();
     // Calls every provider's Restart, in registration order (the application came back to the front).
     void Restart();
     bool Running() const { return _running; }
@@ -69,8 +70,7 @@ public:
     template <class I, class Impl>
     void BindSingleton(std::function<std::unique_ptr<Impl>(ServiceRegistry&)> factory, std::string name = "") {
         static_assert(std::is_base_of_v<I, Impl>);
-        auto& b = _bindings[std::type_index(typeid(I))];
-        b.name = name.empty() ? TypeName(typeid(Impl)) : std::move(name);
+        Binding& b = Bind(typeid(I), typeid(Impl), std::move(name));
         b.build = [factory = std::move(factory)](ServiceRegistry& r) -> Built {
             std::unique_ptr<Impl> impl = factory(r);
             Impl* raw = impl.get();
@@ -79,28 +79,28 @@ public:
             built.disposable = dynamic_cast<IDisposable*>(raw);
             built.owner = std::shared_ptr<void>(impl.release(), [](void* p) { delete static_cast<Impl*>(p); });
             built.self = raw;
-            built.type = std::type_index(typeid(Impl));
             return built;
         };
-        b.alias = std::nullopt;
     }
     // A default-constructible implementation needs no factory.
     template <class I, class Impl>
     void BindSingleton(std::string name = "") {
         BindSingleton<I, Impl>([](ServiceRegistry&) { return std::make_unique<Impl>(); }, std::move(name));
     }
-    // Makes the service bound under `Existing` reachable as `Also` (the same instance).
+    // Makes the service bound under `Existing` reachable as `Also` (the same instance). `Impl` is
+    // the implementation bound under `Existing`; a request through the alias checks that it is.
     template <class Also, class Existing, class Impl>
     void Alias() {
-        auto& b = _bindings[std::type_index(typeid(Also))];
-        b.alias = std::type_index(typeid(Existing));
-        b.cast = [](void* self) -> void* { return static_cast<Also*>(static_cast<Impl*>(self)); };
+        static_assert(std::is_base_of_v<Also, Impl> && std::is_base_of_v<Existing, Impl>);
+        Binding& b = Bind(typeid(Also), typeid(Impl), "");
+        b.alias = AliasOf{std::type_index(typeid(Existing)),
+                          [](void* self) -> void* { return static_cast<Also*>(static_cast<Impl*>(self)); }};
     }
-    // Puts an already built object in the registry (providers use this).
+    // Puts an already built object in the registry (providers use this); an alias reaches it
+    // through `I` as its implementation type.
     template <class I>
     void BindInstance(std::unique_ptr<I> instance, std::string name) {
-        auto& b = _bindings[std::type_index(typeid(I))];
-        b.name = std::move(name);
+        Binding& b = Bind(typeid(I), typeid(I), std::move(name));
         I* raw = instance.get();
         b.built.object = raw;
         b.built.self = raw;
@@ -111,7 +111,9 @@ public:
     }
 
     // Builds on first request (dependencies first, through their own Get calls); throws
-    // std::runtime_error when nothing is bound and rethrows a factory's exception.
+    // std::runtime_error when nothing is bound and rethrows a factory's exception; throws
+    // std::logic_error for a request that would build after close, or through an alias whose
+    // implementation is not the one bound.
     template <class I>
     I& Get() { return *static_cast<I*>(Resolve(std::type_index(typeid(I)))); }
     template <class I>
@@ -121,6 +123,9 @@ public:
         auto it = _bindings.find(std::type_index(typeid(I)));
         return it != _bindings.end() && it->second.isBuilt;
     }
+    // The name the service bound as `I` was bound with (its implementation's type name by default).
+    template <class I>
+    const std::string& NameOf() const { return NameOf(std::type_index(typeid(I))); }
     const std::vector<std::string>& BuildLog() const { return _buildLog; }
 
 private:
@@ -129,20 +134,25 @@ private:
         void* self = nullptr;     // pointer as the implementation (for aliases)
         IDisposable* disposable = nullptr;
         std::shared_ptr<void> owner;
-        std::type_index type = std::type_index(typeid(void));
+    };
+    struct AliasOf {
+        std::type_index target;
+        void* (*cast)(void* self);  // from the implementation to the alias
     };
     struct Binding {
         std::string name;
+        std::type_index impl = std::type_index(typeid(void));
         std::function<Built(ServiceRegistry&)> build;
-        std::optional<std::type_index> alias;
-        std::function<void*(void*)> cast;
+        std::optional<AliasOf> alias;
         Built built;
         bool isBuilt = false;
         bool building = false;
     };
+    Binding& Bind(const std::type_info& as, const std::type_info& impl, std::string name);
     void* Resolve(std::type_index type);
+    void* ResolveAlias(const Binding& alias, std::type_index type);
+    const std::string& NameOf(std::type_index type) const;
     void ReportFailure(const std::string& name, std::exception_ptr error);
-    void Shutdown();
     static std::string TypeName(const std::type_info& type);
 
     std::unordered_map<std::type_index, Binding> _bindings;
@@ -151,7 +161,7 @@ private:
     std::vector<std::unique_ptr<ServiceProvider>> _providers;
     FailureCallback _onFailure;
     bool _running = false;
-    bool _closed = false;
+    bool _closed = false;  // set as closing begins
 };
 
 }  // namespace eng

@@ -50,7 +50,7 @@ void Boot::Report(float value) {
 
 void Boot::OnDestroy() {
     if (!_core) return;
-    _core->CloseAsync().Forget();
+    _core->Close();
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -105,12 +106,11 @@ TEST_F(RegistryTest, CloseDisposesInReverseBuildOrderThenDestroys) {
     BindAll(r);
     r.Get<IGame>();
     events.clear();
-    Task<> close = r.CloseAsync();
-    EXPECT_TRUE(close.Done());
+    r.Close();
     EXPECT_EQ(events, (std::vector<std::string>{"dispose game", "dispose store", "destroy store"}));
     EXPECT_TRUE(capture.Contains("dispose broke", log::Level::Error));
     events.clear();
-    Task<> again = r.CloseAsync();
+    r.Close();
     EXPECT_TRUE(events.empty()) << "nothing is disposed twice";
 }
 
@@ -150,6 +150,83 @@ TEST_F(RegistryTest, FailuresAreErrorsNotCrashes) {
         return std::make_unique<B>();
     });
     EXPECT_THROW(r.Get<IB>(), std::runtime_error) << "a cycle is reported, not a stack overflow";
+}
+
+TEST_F(RegistryTest, NothingIsBuiltAgainAfterClose) {
+    ServiceRegistry r;
+    BindAll(r);
+    r.Get<IStore>();
+    r.Close();
+    events.clear();
+    EXPECT_THROW(r.Get<IStore>(), std::logic_error) << "built before the close";
+    EXPECT_THROW(r.Get<IGame>(), std::logic_error) << "never built";
+    EXPECT_THROW(r.Get<IDebugStore>(), std::logic_error) << "through an alias";
+    try {
+        r.Get<IAudio>();
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("closed: AudioController"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(events.empty()) << "nothing was built";
+}
+
+TEST_F(RegistryTest, AServiceAskedForDuringCloseIsNotBuilt) {
+    log::Capture capture;
+    struct Asking : IA, IDisposable {
+        ServiceRegistry* r;
+        explicit Asking(ServiceRegistry* reg) : r(reg) {}
+        void Dispose() override { r->Get<IStore>(); }
+    };
+    ServiceRegistry r;
+    BindAll(r);
+    r.BindSingleton<IA, Asking>([](ServiceRegistry& reg) { return std::make_unique<Asking>(&reg); });
+    r.Get<IA>();
+    r.Close();
+    EXPECT_TRUE(events.empty()) << "the store was not built during the close";
+    EXPECT_TRUE(capture.Contains("is not built again", log::Level::Error));
+}
+
+class OtherStore : public IStore, public IDebugStore {
+public:
+    int Value() const override { return 1; }
+    std::string Describe() const override { return "other"; }
+};
+
+TEST_F(RegistryTest, AnAliasIsCheckedAgainstTheBoundImplementation) {
+    struct Case {
+        const char* name;
+        std::function<void(ServiceRegistry&)> bind;
+        const char* bound;
+    };
+    const Case cases[] = {
+        {"another implementation", [](ServiceRegistry& r) { r.BindSingleton<IStore, OtherStore>(); }, "OtherStore"},
+        {"an instance bound by its interface",
+         [](ServiceRegistry& r) { r.BindInstance<IStore>(std::make_unique<StoreController>(), "instance"); },
+         "IStore"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceRegistry r;
+        c.bind(r);
+        r.Alias<IDebugStore, IStore, StoreController>();
+        try {
+            r.Get<IDebugStore>();
+            ADD_FAILURE() << "the alias was resolved";
+        } catch (const std::logic_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("expects " + std::string("(anonymous namespace)::StoreController")), std::string::npos)
+                << what;
+            EXPECT_NE(what.find(c.bound), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(RegistryTest, NamesComeFromTheBindings) {
+    ServiceRegistry r;
+    BindAll(r);
+    r.BindSingleton<IA, A>();
+    EXPECT_EQ(r.NameOf<IGame>(), "GameController");
+    EXPECT_NE(r.NameOf<IA>().find("A"), std::string::npos);
+    EXPECT_THROW(r.NameOf<IB>(), std::runtime_error);
 }
 
 class RecordingProvider : public ServiceProvider {
@@ -192,7 +269,7 @@ TEST_F(RegistryTest, RunStartsProvidersAndReportsFailuresByName) {
     EXPECT_EQ(failures, (std::vector<std::string>{"broken --> broken failed in init",
                                                   "store --> store failed in started"}));
     events.clear();
-    Task<> close = r.CloseAsync();
+    r.Close();
     EXPECT_EQ(events, (std::vector<std::string>{"store quit", "broken quit", "vfs quit"}));
     EXPECT_FALSE(r.Running());
 }

@@ -368,7 +368,7 @@ TEST_F(PersistTest, WriteableProviderOpensTheStoreBeforeServicesAndClosesItLast)
     EXPECT_EQ(&dynamic_cast<game::IWriteableInternal&>(store), &registry.Get<game::IWriteableInternal>());
     EXPECT_NO_THROW(store.Db().Insert("Scratch", 1, eng::Json::object()));
     EXPECT_TRUE(fs::exists(DbPath().string() + "-wal"));
-    eng::Task<> close = registry.CloseAsync();
+    registry.Close();
     EXPECT_FALSE(fs::exists(DbPath().string() + "-wal")) << "the last connection closed and checkpointed";
 }
 
@@ -416,7 +416,7 @@ TEST_F(PersistTest, ReadOnlyStoreReadsAPrivateCopyOfThePackagedFile) {
     EXPECT_EQ(store.GetCollectionNames(), std::vector<std::string>{"LevelData"});
     EXPECT_EQ((*store.Db().FindById("LevelData", 1))["Level"], 3);
     store.Db().Insert("Scratch", 1, eng::Json::object());
-    eng::Task<> close = registry.CloseAsync();
+    registry.Close();
     EXPECT_EQ(spine_test::ReadBytes(assets.Path() / "Data.db"), bytes);
     EXPECT_FALSE(fs::exists(assets.Path().string() + "/Data.db-wal"));
     eng::Platform::SetAssetsDir({});
