@@ -1,0 +1,25 @@
+'use strict';
+// The browser build plays exactly the game the desktop build plays: the same seeded autoplay run
+// ends on the same board, level, step, score and global record.
+const assert = require('node:assert/strict');
+const {after, before, test} = require('node:test');
+const {progressOf} = require('./lib/board');
+const {assertCleanConsole, openGame, useBrowser} = require('./lib/fixture');
+const {runNative} = require('./lib/processes');
+
+const holder = useBrowser(before, after);
+
+test('a seeded autoplay run ends as it does in the desktop build', async (t) => {
+  const native = runNative(['--no-render', '--fixed-dt', '16', '--seed', '7', '--autoplay', '200']);
+  // The desktop run's default screen, so that nothing but the build differs.
+  const {server, game} = await openGame(t, holder.browser, {viewport: {width: 540, height: 960, deviceScaleFactor: 1}});
+  await game.goto(server.url('seed=7&fixed-dt=16&autoplay=200'));
+  await game.waitState('ended');
+  const web = await game.dump();
+  const desktop = await native;
+
+  assert.ok(desktop.level.LevelStep > 0 || desktop.level.Level > 1, 'the desktop run made no progress');
+  assert.deepEqual(progressOf(web), progressOf(desktop));
+  assert.deepEqual(web.global, desktop.global);
+  assertCleanConsole(game);
+});

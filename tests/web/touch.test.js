@@ -1,0 +1,36 @@
+'use strict';
+// On an emulated phone (390 x 844 CSS pixels at 3x, touch only) real touches on the canvas play
+// the game: a drag over three equal neighbours merges them, and a tap on pause opens the settings.
+const assert = require('node:assert/strict');
+const {after, before, test} = require('node:test');
+const {buttonCentre, findThreeEqual} = require('./lib/board');
+const {assertCleanConsole, openGame, useBrowser} = require('./lib/fixture');
+
+const holder = useBrowser(before, after);
+
+test('a touch drag over three equal neighbours merges them, and a tap on pause opens the settings', async (t) => {
+  const {server, game} = await openGame(t, holder.browser, {phone: true});
+  await game.goto(server.url('seed=7'));
+  await game.waitState('started');
+  // Touch input opens once the board has settled.
+  const before = await game.waitDump((d) => !d.locked && d.running && d.layout.cells.length === 25);
+  const drawn = await game.page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return {width: c.width, height: c.height, css: c.getBoundingClientRect().width, ratio: devicePixelRatio};
+  });
+  // The canvas draws at the phone's pixel ratio, so the board is crisp.
+  assert.equal(drawn.ratio, 3);
+  assert.equal(drawn.width, Math.round(drawn.css * 3));
+
+  const chain = findThreeEqual(before.board);
+  assert.ok(chain, `no three equal neighbours on the seeded board ${JSON.stringify(before.board.values)}`);
+  await game.touchDrag(before.layout, chain.map((i) => before.layout.cells[i]));
+  const merged = await game.waitDump((d, old) => !d.locked && d.level.Score > old, before.level.Score);
+  assert.notDeepEqual(merged.board.values, before.board.values);
+
+  const idle = await game.waitDump((d) => !d.locked && d.running);
+  await game.tap(idle.layout, buttonCentre(idle.layout, 'GameUI/PauseBtn'));
+  const paused = await game.waitDump((d) => d.screens.SettingUI);
+  assert.equal(paused.running, false);
+  assertCleanConsole(game);
+});

@@ -1,0 +1,145 @@
+'use strict';
+// Starts the game in the page: turns the address's query into the game's options, fetches the
+// files those options name, and shows the game's state to whoever drives the page.
+(() => {
+  const canvas = document.getElementById('canvas');
+  const loading = document.getElementById('loading');
+
+  // Query keys handed to the game as "--key value". Anything else in the address (a tag added by
+  // whoever shared the link) is left alone, so it can never stop the game from starting.
+  const VALUE_OPTIONS = ['seed', 'fixed-dt', 'autoplay', 'screen', 'frames'];
+  // Query keys naming a file by URL: the page fetches it and gives the game its own copy.
+  const FILE_OPTIONS = {script: '/run/script.txt', settings: '/run/settings.json'};
+
+  const linkfall = {
+    // "loading" until the game has started, "started" while it plays, "ended" once a script or
+    // autoplay run is over, "failed" when the page could not start it (see `error`).
+    state: 'loading',
+    error: '',
+    firstFrameMs: null,
+    startedMs: null,
+    dump() {
+      return JSON.parse(window.Module.ccall('linkfall_dump', 'string', [], []));
+    },
+  };
+  window.linkfall = linkfall;
+
+  function setState(name) {
+    if (linkfall.state === 'failed') return;
+    linkfall.state = name;
+    if (name === 'started' && linkfall.startedMs === null) {
+      linkfall.startedMs = performance.now();
+      keepOfflineCopy();
+    }
+    window.dispatchEvent(new CustomEvent('linkfallstate', {detail: name}));
+  }
+
+  function fail(message) {
+    if (linkfall.state === 'failed') return;
+    linkfall.error = String(message);
+    setState('failed');
+    loading.classList.add('failed');
+    loading.setAttribute('aria-label', 'Linkfall could not start');
+    console.error('linkfall: ' + linkfall.error);
+  }
+
+  globalThis.linkfallOnState = setState;
+  globalThis.linkfallOnFirstFrame = () => {
+    if (linkfall.firstFrameMs === null) linkfall.firstFrameMs = performance.now();
+    loading.hidden = true;
+  };
+
+  // A link may carry a script or settings only from this page's own site: settings name the
+  // servers the game talks to, and a link from elsewhere must not be able to send a player's
+  // cash-out requests to a server of its choosing.
+  async function fetchOwnFile(name, address) {
+    const url = new URL(address, location.href);
+    if (url.origin !== location.origin) throw new Error(name + ' must come from ' + location.origin + ', not ' + url.origin);
+    const response = await fetch(url, {cache: 'no-cache'});
+    if (!response.ok) throw new Error('cannot fetch the ' + name + ' ' + url.pathname + ' (HTTP ' + response.status + ')');
+    return response.text();
+  }
+
+  // The settings.json served beside the page, when there is one.
+  async function fetchPageSettings() {
+    try {
+      const response = await fetch('settings.json', {cache: 'no-cache'});
+      return response.ok ? await response.text() : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  async function gatherRun(query) {
+    const args = [];
+    const files = [];
+    for (const key of VALUE_OPTIONS) {
+      if (query.has(key)) args.push('--' + key, query.get(key));
+    }
+    for (const [key, path] of Object.entries(FILE_OPTIONS)) {
+      if (!query.has(key)) continue;
+      files.push({path, text: await fetchOwnFile(key, query.get(key))});
+      args.push('--' + key, path);
+    }
+    if (!query.has('settings')) {
+      const text = await fetchPageSettings();
+      if (text !== null) {
+        files.push({path: FILE_OPTIONS.settings, text});
+        args.push('--settings', FILE_OPTIONS.settings);
+      }
+    }
+    return {args, files};
+  }
+
+  function startGame({args, files}) {
+    window.Module = {
+      canvas,
+      arguments: args,
+      preRun: [() => {
+        const fs = window.Module.FS || globalThis.FS;
+        if (files.length) fs.mkdirTree('/run');
+        for (const file of files) fs.writeFile(file.path, file.text);
+      }],
+      onAbort: (what) => fail('the game stopped: ' + what),
+      onExit: (status) => { if (status !== 0) fail('the game ended with status ' + status); },
+    };
+    const script = document.createElement('script');
+    script.src = 'linkfall.js';
+    script.onerror = () => fail('cannot load linkfall.js');
+    document.body.appendChild(script);
+  }
+
+  // A long press must not open the browser's menu over the board.
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // Registered once the game runs, so that the copy it downloads does not slow the first start.
+  // Only pages served over https or from this machine can have one; elsewhere the game still
+  // plays, it just needs the network to start.
+  function keepOfflineCopy() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('linkfall: no offline copy: ' + e.message));
+  }
+
+  // A new build that the offline copy has fetched in the background waits until it is asked for.
+  // Asking before any of the game's files loads means this start already runs it whole; true when
+  // the page reloads for that.
+  async function takeWaitingBuild() {
+    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return false;
+    const registration = await navigator.serviceWorker.getRegistration();
+    if (!registration || !registration.waiting) return false;
+    const switched = new Promise((resolve) => {
+      navigator.serviceWorker.addEventListener('controllerchange', () => resolve(true), {once: true});
+      // Should the switch not come, this start goes on with the build it has.
+      setTimeout(() => resolve(false), 3000);
+    });
+    registration.waiting.postMessage('activate-new-build');
+    if (!(await switched)) return false;
+    location.reload();
+    return true;
+  }
+
+  takeWaitingBuild()
+    .catch(() => false)
+    .then((reloading) => reloading ? null : gatherRun(new URLSearchParams(location.search)).then(startGame))
+    .catch((e) => fail(e.message));
+})();
