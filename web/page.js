@@ -91,7 +91,17 @@
     return {args, files};
   }
 
+  // The game takes the canvas's pixel size as its screen when it starts: the space the page gives it
+  // (inside the safe areas) in device pixels, so that it draws crisply at the phone's pixel ratio.
+  function sizeCanvas() {
+    const box = canvas.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    canvas.width = Math.max(1, Math.round(box.width * ratio));
+    canvas.height = Math.max(1, Math.round(box.height * ratio));
+  }
+
   function startGame({args, files}) {
+    sizeCanvas();
     window.Module = {
       canvas,
       arguments: args,

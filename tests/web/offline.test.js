@@ -25,14 +25,16 @@ test('with the network cut a reload starts the game and it plays', async (t) => 
   await game.waitState('started');
   await waitOfflineCopy(game);
 
+  // The page's network is cut, and the server is gone too: the browser's offline switch covers the
+  // tab but not its service worker.
+  const address = server.url('seed=8&fixed-dt=16&autoplay=5');
   await game.page.setOfflineMode(true);
-  const served = server.requests.length;
+  await server.close();
   // Another address of the same page: the options are in the query, the page is the kept one.
-  await game.goto(server.url('seed=8&fixed-dt=16&autoplay=5'));
+  await game.goto(address);
   await game.waitState('ended');
   const played = await game.dump();
   assert.ok(played.level.Score > 0, 'the offline run scored nothing');
-  assert.deepEqual(server.requests.slice(served), [], 'the offline page still reached the server');
   assertCleanConsole(game);
 });
 

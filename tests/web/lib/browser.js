@@ -80,7 +80,9 @@ class GamePage {
   async waitState(...states) {
     const handle = await this.page.waitForFunction(
       (wanted) => window.linkfall && (wanted.includes(window.linkfall.state) || window.linkfall.state === 'failed'),
-      {timeout: STATE_TIMEOUT_MS, polling: 100}, states);
+      {timeout: STATE_TIMEOUT_MS, polling: 100}, states).catch((e) => {
+      throw new Error(`${e.message} waiting for the state ${states.join(' or ')}; the page's last lines:\n${this.tail()}`);
+    });
     await handle.dispose();
     const {state, error} = await this.page.evaluate(() => ({state: window.linkfall.state, error: window.linkfall.error}));
     if (state === 'failed') throw new Error(`the page failed to run the game: ${error}\n${this.tail()}`);
@@ -94,7 +96,9 @@ class GamePage {
         if (!window.linkfall || window.linkfall.state !== 'started') return false;
         return new Function('dump', 'arg', 'return (' + source + ')(dump, arg);')(window.linkfall.dump(), value);
       },
-      {timeout: STATE_TIMEOUT_MS, polling: 'raf'}, predicate.toString(), arg);
+      {timeout: STATE_TIMEOUT_MS, polling: 'raf'}, predicate.toString(), arg).catch((e) => {
+      throw new Error(`${e.message} waiting for ${predicate}; the page's last lines:\n${this.tail()}`);
+    });
     await handle.dispose();
     return this.dump();
   }

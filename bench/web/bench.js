@@ -1,0 +1,91 @@
+'use strict';
+// Figures of the browser build: how much a player downloads (each file compressed as a web server
+// sends it, with gzip and with brotli), and how long headless Chromium takes from navigation to the
+// first frame and to the playable board, from a cold cache. Run by ./dev bench after the web build.
+//   node bench/web/bench.js [RUNS]
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+
+const ROOT = path.resolve(__dirname, '../..');
+const {GamePage, launchBrowser} = require(path.join(ROOT, 'tests/web/lib/browser'));
+const {startStaticServer} = require(path.join(ROOT, 'tests/web/lib/static-server'));
+const WEB_DIR = path.resolve(ROOT, process.env.LINKFALL_WEB_DIR || 'build/web');
+// What a first visit downloads before the game starts.
+const DOWNLOAD = ['index.html', 'page.js', 'settings.json', 'linkfall.js', 'linkfall.wasm', 'linkfall.data'];
+
+function mb(bytes) {
+  return (bytes / 1e6).toFixed(2) + ' MB';
+}
+
+function sizes() {
+  const rows = [];
+  const total = {raw: 0, gzip: 0, brotli: 0};
+  for (const name of DOWNLOAD) {
+    const file = path.join(WEB_DIR, name);
+    if (!fs.existsSync(file)) continue;
+    const body = fs.readFileSync(file);
+    const row = {
+      name,
+      raw: body.length,
+      // What a server compressing on the fly sends (its usual level), and a host that keeps
+      // brotli copies made once at the highest quality.
+      gzip: zlib.gzipSync(body, {level: 6}).length,
+      brotli: zlib.brotliCompressSync(body, {params: {[zlib.constants.BROTLI_PARAM_QUALITY]: 11,
+        [zlib.constants.BROTLI_PARAM_SIZE_HINT]: body.length}}).length,
+    };
+    rows.push(row);
+    for (const k of Object.keys(total)) total[k] += row[k];
+  }
+  return {rows, total};
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+async function startTimes(runs) {
+  const server = await startStaticServer(WEB_DIR);
+  const browser = await launchBrowser();
+  const first = [];
+  const board = [];
+  try {
+    for (let i = 0; i < runs; ++i) {
+      // A context of its own each time: nothing cached, nothing stored, as on a first visit.
+      const context = await browser.createBrowserContext();
+      const game = await GamePage.open(context, {phone: true});
+      await game.goto(server.url('seed=7'));
+      await game.waitState('started');
+      await game.page.waitForFunction(() => window.linkfall.firstFrameMs !== null, {polling: 50});
+      const t = await game.page.evaluate(() => ({first: window.linkfall.firstFrameMs, board: window.linkfall.startedMs}));
+      first.push(t.first);
+      board.push(t.board);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  return {first, board};
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(WEB_DIR, 'linkfall.wasm'))) throw new Error(`no web build in ${WEB_DIR}`);
+  const runs = Number(process.argv[2] || 5);
+  const {rows, total} = sizes();
+  console.log('== web: download size (raw / gzip -6 / brotli -q 11)');
+  for (const r of [...rows, {name: 'total', ...total}]) {
+    console.log(`${r.name.padEnd(16)} ${mb(r.raw).padStart(10)} ${mb(r.gzip).padStart(10)} ${mb(r.brotli).padStart(10)}`);
+  }
+  const {first, board} = await startTimes(runs);
+  const ms = (v) => v.toFixed(0) + ' ms';
+  console.log(`== web: start in headless Chromium, 390x844@3, cold cache, median of ${runs}`);
+  console.log(`navigation to first frame   ${ms(median(first)).padStart(8)}   (runs: ${first.map(ms).join(', ')})`);
+  console.log(`navigation to board         ${ms(median(board)).padStart(8)}   (runs: ${board.map(ms).join(', ')})`);
+}
+
+main().catch((e) => {
+  console.error(`web bench: ${e.message}`);
+  process.exit(1);
+});
