@@ -17,6 +17,9 @@ constexpr const char* kSchema =
     "CREATE TABLE documents(collection TEXT NOT NULL, id INTEGER NOT NULL, body BLOB NOT NULL,"
     " PRIMARY KEY(collection, id)) WITHOUT ROWID";
 
+// How deeply documents may nest, on write and on read.
+constexpr int kMaxDepth = 64;
+
 std::string Where(std::string_view collection, int64_t id) {
     return std::string(collection) + "/" + std::to_string(id);
 }
@@ -29,7 +32,7 @@ public:
     explicit BsonWalk(std::span<const uint8_t> bytes) : _b(bytes) {}
 
     bool Document(size_t at, size_t limit, int depth, std::optional<int64_t>* id) {
-        if (depth > 64 || at + 5 > limit) return false;
+        if (depth > kMaxDepth || at + 5 > limit) return false;
         const int64_t length = Int32(at);
         if (length < 5 || at + size_t(length) > limit || _b[at + size_t(length) - 1] != 0) return false;
         const size_t end = at + size_t(length) - 1;
@@ -97,8 +100,18 @@ std::unique_ptr<DocumentStore> DocumentStore::Open(const std::filesystem::path& 
     return std::make_unique<DocumentStore>(file);
 }
 
+std::unique_ptr<DocumentStore> DocumentStore::InMemory(const std::filesystem::path& file, bool copy) {
+    return std::make_unique<DocumentStore>(
+        std::make_unique<SqliteFile>(SqliteFile::InMemory{copy}, file, kApplicationId, kSchemaVersion, kSchema));
+}
+
 DocumentStore::DocumentStore(const std::filesystem::path& file)
-    : _file(std::make_unique<SqliteFile>(file, kApplicationId, kSchemaVersion, kSchema)) {
+    : DocumentStore(std::make_unique<SqliteFile>(file, kApplicationId, kSchemaVersion, kSchema)) {}
+
+DocumentStore::DocumentStore(std::unique_ptr<SqliteFile> file) : _file(std::move(file)) {
+    _upsert = std::make_unique<SqliteStatement>(
+        *_file, "INSERT INTO documents(collection, id, body) VALUES(?, ?, ?)"
+                " ON CONFLICT(collection, id) DO UPDATE SET body = excluded.body");
     _insert = std::make_unique<SqliteStatement>(*_file, "INSERT INTO documents(collection, id, body) VALUES(?, ?, ?)");
     _update = std::make_unique<SqliteStatement>(*_file, "UPDATE documents SET body = ? WHERE collection = ? AND id = ?");
     _find = std::make_unique<SqliteStatement>(*_file, "SELECT body FROM documents WHERE collection = ? AND id = ?");
@@ -109,11 +122,13 @@ DocumentStore::DocumentStore(const std::filesystem::path& file)
 DocumentStore::~DocumentStore() {
     _insert.reset();
     _update.reset();
+    _upsert.reset();
     _find.reset();
     _exists.reset();
 }
 
 const std::filesystem::path& DocumentStore::Path() const { return _file->Path(); }
+bool DocumentStore::IsInMemory() const { return _file->IsInMemory(); }
 
 bool DocumentStore::CollectionExists(std::string_view name) {
     StatementUse use(*_exists);
@@ -154,6 +169,7 @@ const std::vector<uint8_t>& DocumentStore::Encode(int64_t id, const Json& docume
         Json withId = document;
         withId["_id"] = id;
         Json::to_bson(withId, _buffer);
+        CheckBson(id, _buffer);
         return _buffer;
     }
     int64_t stored = 0;
@@ -161,6 +177,7 @@ const std::vector<uint8_t>& DocumentStore::Encode(int64_t id, const Json& docume
         throw StoreError(StoreErrorKind::BadDocument,
                          "document " + std::to_string(id) + " carries the \"_id\" " + idField->dump());
     Json::to_bson(document, _buffer);
+    CheckBson(id, _buffer);
     return _buffer;
 }
 
@@ -184,29 +201,88 @@ void DocumentStore::InsertBson(std::string_view collection, int64_t id, std::spa
 
 bool DocumentStore::UpdateBson(std::string_view collection, int64_t id, std::span<const uint8_t> bson) {
     CheckBson(id, bson);
-    StatementUse use(*_update);
-    use->BindBlob(1, bson.data(), bson.size()).Bind(2, collection).Bind(3, id);
-    return use->Run("updating a document") > 0;
+    return _file->Writing([&] {
+        StatementUse use(*_update);
+        use->BindBlob(1, bson.data(), bson.size()).Bind(2, collection).Bind(3, id);
+        return use->Run("updating a document") > 0;
+    });
 }
 
 void DocumentStore::InsertBody(std::string_view collection, int64_t id, std::span<const uint8_t> body) {
-    StatementUse use(*_insert);
-    use->Bind(1, collection).Bind(2, id).BindBlob(3, body.data(), body.size());
-    try {
-        use->Run("inserting a document");
-    } catch (const StoreError&) {
-        if ((sqlite3_extended_errcode(_file->Handle()) & 0xFF) == SQLITE_CONSTRAINT)
-            throw StoreError(StoreErrorKind::DuplicateId, _file->Path().string() + ": " + Where(collection, id) +
-                                                              " already exists");
-        throw;
-    }
+    _file->Writing([&] {
+        StatementUse use(*_insert);
+        use->Bind(1, collection).Bind(2, id).BindBlob(3, body.data(), body.size());
+        try {
+            use->Run("inserting a document");
+        } catch (const StoreError&) {
+            if ((sqlite3_extended_errcode(_file->Handle()) & 0xFF) == SQLITE_CONSTRAINT)
+                throw StoreError(StoreErrorKind::DuplicateId, _file->Path().string() + ": " + Where(collection, id) +
+                                                                  " already exists");
+            throw;
+        }
+    });
 }
 
 bool DocumentStore::Update(std::string_view collection, int64_t id, const Json& document) {
     const auto& body = Encode(id, document);
-    StatementUse use(*_update);
-    use->BindBlob(1, body.data(), body.size()).Bind(2, collection).Bind(3, id);
-    return use->Run("updating a document") > 0;
+    return _file->Writing([&] {
+        StatementUse use(*_update);
+        use->BindBlob(1, body.data(), body.size()).Bind(2, collection).Bind(3, id);
+        return use->Run("updating a document") > 0;
+    });
+}
+
+void DocumentStore::Upsert(std::string_view collection, int64_t id, std::span<const uint8_t> body) {
+    StatementUse use(*_upsert);
+    use->Bind(1, collection).Bind(2, id).BindBlob(3, body.data(), body.size());
+    use->Run("storing a document");
+}
+
+void DocumentStore::Keep(std::string_view collection, int64_t id, std::span<const uint8_t> body) {
+    for (PendingWrite& p : _pending)
+        if (p.collection == collection && p.id == id) {
+            p.body.assign(body.begin(), body.end());
+            return;
+        }
+    _pending.push_back({std::string(collection), id, std::vector<uint8_t>(body.begin(), body.end())});
+}
+
+bool DocumentStore::Put(std::string_view collection, int64_t id, std::span<const uint8_t> bson) {
+    CheckBson(id, bson);
+    if (_file->IsInMemory()) {
+        Upsert(collection, id, bson);
+        _lastFailure = _file->Path().string() + ": kept in memory only";
+        return false;
+    }
+    if (!_pending.empty()) {
+        Keep(collection, id, bson);
+        return Flush();
+    }
+    try {
+        _file->Writing([&] { Upsert(collection, id, bson); });
+        return true;
+    } catch (const StoreError& e) {
+        Keep(collection, id, bson);
+        _lastFailure = e.what();
+        return false;
+    }
+}
+
+bool DocumentStore::Flush() {
+    if (_pending.empty()) return true;
+    if (_file->IsInMemory()) return false;
+    try {
+        _file->Writing([&] {
+            SqliteTransaction tx(*_file);
+            for (const PendingWrite& p : _pending) Upsert(p.collection, p.id, p.body);
+            tx.Commit();
+        });
+    } catch (const StoreError& e) {
+        _lastFailure = e.what();
+        return false;
+    }
+    _pending.clear();
+    return true;
 }
 
 std::optional<Json> DocumentStore::FindById(std::string_view collection, int64_t id) {
@@ -214,12 +290,26 @@ std::optional<Json> DocumentStore::FindById(std::string_view collection, int64_t
     use->Bind(1, collection).Bind(2, id);
     if (!use->Step("reading a document")) return std::nullopt;
     std::string_view body = use->ColumnBlob(0);
+    // The decoder recurses once per level of nesting; a document is walked (with the depth bound
+    // every write obeys) before it is decoded, so no file can run it out of stack.
+    auto bytes = std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    if (!BsonWalk(bytes).Document(0, bytes.size(), 0, nullptr))
+        throw StoreError(StoreErrorKind::Corrupt, _file->Path().string() + ": " + Where(collection, id) +
+                                                      " is damaged: not a well-formed document of at most " +
+                                                      std::to_string(kMaxDepth) + " levels");
     try {
         return Json::from_bson(body.begin(), body.end());
     } catch (const Json::exception& e) {
         throw StoreError(StoreErrorKind::Corrupt,
                          _file->Path().string() + ": " + Where(collection, id) + " is damaged: " + e.what());
     }
+}
+
+std::optional<std::string> DocumentStore::RawById(std::string_view collection, int64_t id) {
+    StatementUse use(*_find);
+    use->Bind(1, collection).Bind(2, id);
+    if (!use->Step("reading a document")) return std::nullopt;
+    return std::string(use->ColumnBlob(0));
 }
 
 void DocumentStore::InTransaction(const std::function<void()>& work) {

@@ -1,11 +1,14 @@
 #include "engine/store/PreferenceStore.h"
 
 #include <limits>
+#include <optional>
 
 #include <sqlite3.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/store/Aside.h"
+#include "engine/store/SaveState.h"
 #include "engine/store/SqliteFile.h"
 
 namespace eng {
@@ -20,28 +23,56 @@ constexpr const char* kSchema = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NUL
 }  // namespace
 
 PreferenceStore& PreferenceStore::Main() {
-    static std::unique_ptr<PreferenceStore> main = [] {
-        auto file = Platform::DataDir() / "prefs.db";
-        try {
-            return std::make_unique<PreferenceStore>(file);
-        } catch (const StoreError& e) {
-            log::Error(std::string("preferences are kept in memory for this run: ") + e.what());
-            return std::make_unique<PreferenceStore>();
-        }
-    }();
+    static std::unique_ptr<PreferenceStore> main = OpenOrReplace(Platform::DataDir() / "prefs.db");
     return *main;
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenOrReplace(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    std::unique_ptr<PreferenceStore> store;
+    std::string why;
+    try {
+        store = std::make_unique<PreferenceStore>(file);
+    } catch (const StoreError& e) {
+        if (e.Kind() == StoreErrorKind::ReadOnly || e.Kind() == StoreErrorKind::Io) {
+            // Locked, or on a disk that cannot be written: this run plays on a copy of what is there.
+            store = std::make_unique<PreferenceStore>();
+            try {
+                SqliteFile copy(SqliteFile::InMemory{}, file, kApplicationId, kSchemaVersion, kSchema);
+                store->Load(copy);
+            } catch (const StoreError& inner) {
+                log::Error(std::string("preferences start empty: ") + inner.what());
+            }
+            why = std::string(e.what()) + "; preferences are kept in memory for this run";
+        } else {
+            std::string error;
+            std::optional<std::filesystem::path> aside = Aside::Move(file, "damaged", error);
+            try {
+                if (!aside) throw StoreError(StoreErrorKind::CannotOpen, "it could not be moved aside: " + error);
+                log::Error(file.string() + " cannot be used (" + e.what() + "); moved it to " + aside->string() +
+                           " and started a fresh one");
+                store = std::make_unique<PreferenceStore>(file);
+            } catch (const StoreError& fresh) {
+                store = std::make_unique<PreferenceStore>();
+                why = std::string(e.what()) + " (" + fresh.what() + "); preferences are kept in memory for this run";
+            }
+        }
+    }
+    store->_reportAs = name;
+    if (!why.empty()) SaveState::Main().Failed(name, why);
+    return store;
 }
 
 PreferenceStore::PreferenceStore(const std::filesystem::path& file)
     : _file(std::make_unique<SqliteFile>(file, kApplicationId, kSchemaVersion, kSchema)) {
-    Load();
+    Load(*_file);
 }
 
 PreferenceStore::PreferenceStore() = default;
 PreferenceStore::~PreferenceStore() = default;
 
-void PreferenceStore::Load() {
-    SqliteStatement all(*_file, "SELECT key, value FROM prefs");
+void PreferenceStore::Load(SqliteFile& file) {
+    SqliteStatement all(file, "SELECT key, value FROM prefs");
     while (all.Step("reading preferences")) {
         std::string key(all.ColumnText(0));
         switch (all.ColumnType(1)) {
@@ -106,32 +137,43 @@ void PreferenceStore::DeleteKey(std::string_view key) {
 
 bool PreferenceStore::Save() {
     if (_dirty.empty()) return true;
-    if (!_file) return false;
+    if (!_file) {
+        if (!_reportAs.empty()) SaveState::Main().Failed(_reportAs, "preferences are kept in memory for this run");
+        return false;
+    }
     try {
-        SqliteTransaction tx(*_file);
-        SqliteStatement put(*_file, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)");
-        SqliteStatement remove(*_file, "DELETE FROM prefs WHERE key = ?");
-        for (const std::string& key : _dirty) {
-            auto it = _values.find(key);
-            if (it == _values.end()) {
-                StatementUse use(remove);
-                use->Bind(1, key).Run("deleting a preference");
-                continue;
-            }
-            StatementUse use(put);
-            use->Bind(1, key);
-            if (auto* i = std::get_if<int>(&it->second)) use->Bind(2, int64_t(*i));
-            else if (auto* f = std::get_if<float>(&it->second)) use->Bind(2, double(*f));
-            else use->Bind(2, std::get<std::string>(it->second));
-            use->Run("saving a preference");
-        }
-        tx.Commit();
+        _file->Writing([this] { Write(); });
     } catch (const StoreError& e) {
-        log::Error(std::string("preferences not saved: ") + e.what());
+        if (_reportAs.empty())
+            log::Error(std::string("preferences not saved: ") + e.what());
+        else
+            SaveState::Main().Failed(_reportAs, e.what());
         return false;
     }
     _dirty.clear();
+    if (!_reportAs.empty()) SaveState::Main().Saved(_reportAs);
     return true;
+}
+
+void PreferenceStore::Write() {
+    SqliteTransaction tx(*_file);
+    SqliteStatement put(*_file, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)");
+    SqliteStatement remove(*_file, "DELETE FROM prefs WHERE key = ?");
+    for (const std::string& key : _dirty) {
+        auto it = _values.find(key);
+        if (it == _values.end()) {
+            StatementUse use(remove);
+            use->Bind(1, key).Run("deleting a preference");
+            continue;
+        }
+        StatementUse use(put);
+        use->Bind(1, key);
+        if (auto* i = std::get_if<int>(&it->second)) use->Bind(2, int64_t(*i));
+        else if (auto* f = std::get_if<float>(&it->second)) use->Bind(2, double(*f));
+        else use->Bind(2, std::get<std::string>(it->second));
+        use->Run("saving a preference");
+    }
+    tx.Commit();
 }
 
 }  // namespace eng

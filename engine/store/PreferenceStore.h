@@ -18,10 +18,13 @@ class SqliteFile;
 // crash. A value read with the getter of another type gives the default, as a missing key does.
 class PreferenceStore {
 public:
-    // "prefs.db" in the data folder, opened on first use. When that file cannot be used (damaged,
-    // unreadable) the error is logged, the file is left alone, and this run keeps its values in
-    // memory only: Save() then returns false.
+    // "prefs.db" in the data folder, opened on first use with OpenOrReplace.
     static PreferenceStore& Main();
+    // Opens or creates `file`, never failing: a damaged file is moved aside (with its companions,
+    // both names logged) and a fresh one takes its place; a file that cannot be written is read into
+    // memory, and this run keeps its values there. Its saves are reported to SaveState under the
+    // file's name.
+    static std::unique_ptr<PreferenceStore> OpenOrReplace(const std::filesystem::path& file);
 
     // Opens or creates `file`; throws StoreError as DocumentStore::Open does.
     explicit PreferenceStore(const std::filesystem::path& file);
@@ -53,12 +56,14 @@ private:
     };
     using Map = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
 
-    void Load();
+    void Load(SqliteFile& file);
+    void Write();
     void Set(std::string_view key, Value value);
     template <class T>
     const T* Find(std::string_view key) const;
 
     std::unique_ptr<SqliteFile> _file;
+    std::string _reportAs;  // the name its saves are reported under; none when empty
     Map _values;
     std::unordered_set<std::string, Hash, std::equal_to<>> _dirty;  // set or deleted since the last Save
 };

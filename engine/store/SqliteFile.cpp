@@ -1,41 +1,107 @@
 #include "engine/store/SqliteFile.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/store/Aside.h"
+#include "engine/store/WalInspection.h"
 
 namespace eng {
 
 namespace {
 
-StoreErrorKind KindOf(int rc) {
+namespace fs = std::filesystem;
+
+// Whether the file (or, when it does not exist yet, its folder) cannot be written; access() also
+// answers for a read-only disk when the caller is root, whom file permissions do not stop.
+bool Unwritable(const fs::path& path) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) return access(path.c_str(), W_OK) != 0;
+    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    return access(folder.c_str(), W_OK) != 0;
+}
+
+StoreErrorKind KindOf(int rc, const fs::path& path) {
     switch (rc & 0xFF) {
         case SQLITE_NOTADB: return StoreErrorKind::NotADatabase;
         case SQLITE_CORRUPT: return StoreErrorKind::Corrupt;
         // Our statements are fixed; one that does not prepare means the tables are not ours.
         case SQLITE_ERROR: return StoreErrorKind::Corrupt;
-        case SQLITE_CANTOPEN: return StoreErrorKind::CannotOpen;
+        case SQLITE_READONLY: return StoreErrorKind::ReadOnly;
+        case SQLITE_CANTOPEN:
+            return !path.empty() && Unwritable(path) ? StoreErrorKind::ReadOnly : StoreErrorKind::CannotOpen;
         default: return StoreErrorKind::Io;
     }
 }
 
+// SQLite replays a log up to its first damaged frame and drops the rest without a word; a copy of
+// the log as it was found keeps what the dropped frames held.
+void KeepDamagedLog(const fs::path& file) {
+    fs::path wal = file.string() + "-wal";
+    WalInspection log = WalInspection::Of(wal);
+    if (!log.damaged) return;
+    std::ifstream in(wal, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    std::optional<fs::path> copy = Aside::Copy(wal, "damaged", bytes, error);
+    std::string what = wal.string() + " is damaged (" + log.why + "): the " + std::to_string(log.commitsKept) +
+                       " commits before it are kept, " + std::to_string(log.framesLost) + " frames after it are lost";
+    if (copy)
+        log::Error(what + "; kept a copy as " + copy->string());
+    else
+        log::Error(what + "; no copy could be kept: " + error);
+}
+
+// A path as an SQLite URI: everything but unreserved characters and "/" percent-encoded.
+std::string Uri(const fs::path& path, const char* query) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
 }  // namespace
 
-SqliteFile::SqliteFile(const std::filesystem::path& path, uint32_t applicationId, int schemaVersion,
-                       const char* schema)
+SqliteFile::SqliteFile(const fs::path& path, uint32_t applicationId, int schemaVersion, const char* schema)
     : _path(path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    if (fs::is_directory(path, ec))
         throw StoreError(StoreErrorKind::CannotOpen, path.string() + ": is a folder");
-    int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK) {
-        std::string why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
-        sqlite3_close(_db);
-        throw StoreError(StoreErrorKind::CannotOpen, path.string() + ": " + why);
-    }
-    sqlite3_extended_result_codes(_db, 1);
+    Aside::ClearStrangeCompanions(path);
+    KeepDamagedLog(path);
+    Connect(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
+        // SQLite opens a file it may not write read-only, without a word; every save would fail.
+        if (sqlite3_db_readonly(_db, "main") == 1)
+            throw StoreError(StoreErrorKind::ReadOnly, path.string() + ": the file cannot be written");
+        Check(applicationId, schemaVersion, schema);
+    } catch (...) {
+        sqlite3_close_v2(_db);
+        throw;
+    }
+}
+
+SqliteFile::SqliteFile(InMemory memory, const fs::path& source, uint32_t applicationId, int schemaVersion,
+                       const char* schema)
+    : _path(source), _inMemory(true) {
+    Connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    try {
+        std::error_code ec;
+        if (memory.copy && fs::is_regular_file(source, ec)) CopyFrom(source);
         Check(applicationId, schemaVersion, schema);
     } catch (...) {
         sqlite3_close_v2(_db);
@@ -44,6 +110,45 @@ SqliteFile::SqliteFile(const std::filesystem::path& path, uint32_t applicationId
 }
 
 SqliteFile::~SqliteFile() { sqlite3_close_v2(_db); }
+
+void SqliteFile::Connect(const std::string& name, int flags) {
+    int rc = sqlite3_open_v2(name.c_str(), &_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw StoreError(KindOf(rc, _inMemory ? fs::path() : _path), _path.string() + ": " + why);
+    }
+    sqlite3_extended_result_codes(_db, 1);
+}
+
+void SqliteFile::CopyFrom(const fs::path& source) {
+    // A file on a read-only disk opens for reading only while its log and shared-memory companions
+    // can be used or made; without them it is read as it stands (there is no log to replay then).
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* from = nullptr;
+        int rc = sqlite3_open_v2(Uri(source, query).c_str(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* backup = sqlite3_backup_init(_db, "main", from, "main");
+            rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(_db);
+            if (backup) sqlite3_backup_finish(backup);
+        }
+        std::string why = from ? sqlite3_errmsg(from) : sqlite3_errstr(rc);
+        sqlite3_close(from);
+        if (rc == SQLITE_DONE) return;
+        if ((rc & 0xFF) != SQLITE_CANTOPEN || std::string_view(query) != "mode=ro")
+            throw StoreError(KindOf(rc, fs::path()), source.string() + ": reading a copy: " + why);
+    }
+}
+
+bool SqliteFile::OutsideTransaction() const { return sqlite3_get_autocommit(_db) != 0; }
+
+bool SqliteFile::FoldLog() {
+    if (_inMemory) return false;
+    int logFrames = 0, folded = 0;
+    int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &folded);
+    return rc == SQLITE_OK;
+}
 
 void SqliteFile::Check(uint32_t applicationId, int schemaVersion, const char* schema) {
     // Another process (a second copy of the game) may hold a write lock for a moment.
@@ -66,13 +171,15 @@ void SqliteFile::Check(uint32_t applicationId, int schemaVersion, const char* sc
         throw StoreError(StoreErrorKind::CannotOpen, _path.string() + ": written by a newer version (format " +
                                                          std::to_string(version) + ")");
 
-    {
+    if (!_inMemory) {
         SqliteStatement wal(*this, "PRAGMA journal_mode=WAL");
         std::string mode = wal.Step("choosing the journal") ? std::string(wal.ColumnText(0)) : "";
         // Without WAL (a file system with no shared memory) a commit still reaches the file before it returns.
         if (mode != "wal") log::Warning(_path.string() + ": journal mode is \"" + mode + "\", not WAL");
+        Execute("PRAGMA synchronous=NORMAL");
+        Execute(("PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages)).c_str());
+        Execute(("PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimit)).c_str());
     }
-    Execute("PRAGMA synchronous=NORMAL");
     if (fresh) {
         SqliteTransaction tx(*this);
         Execute(schema);
@@ -95,7 +202,7 @@ void SqliteFile::Execute(const char* sql) {
 void SqliteFile::Fail(int rc, std::string_view doing) const {
     std::string why = sqlite3_errmsg(_db);
     if (why.empty() || why == "not an error") why = sqlite3_errstr(rc);
-    throw StoreError(KindOf(rc), _path.string() + ": " + std::string(doing) + ": " + why);
+    throw StoreError(KindOf(rc, _inMemory ? fs::path() : _path), _path.string() + ": " + std::string(doing) + ": " + why);
 }
 
 SqliteStatement::SqliteStatement(SqliteFile& file, const char* sql) : _file(file) {

@@ -5,10 +5,11 @@
 namespace eng {
 
 enum class StoreErrorKind {
-    CannotOpen,    // no file can be opened or created there (a folder, no permission, a newer format)
+    CannotOpen,    // no file can be opened or created there (a folder, a newer format)
+    ReadOnly,      // the file, its folder or its disk cannot be written
     NotADatabase,  // the file is not a database, or a database of some other program
     Corrupt,       // the file is a database but damaged
-    Io,            // reading or writing failed (disk full, read-only file, locked by another process)
+    Io,            // reading or writing failed (disk full, locked by another process)
     DuplicateId,   // an insert of an id the collection already holds
     BadDocument,   // a document that cannot be stored (not an object, or its "_id" disagrees)
 };

@@ -94,6 +94,7 @@ std::optional<std::string> SaveFile::Import(const fs::path& file) {
 
     WriteableManager store;
     if (auto failed = store.Open()) return failed->message;
+    if (store.Db().IsInMemory()) return store.Db().Path().string() + ": cannot be written, so nothing was imported";
     try {
         // Both records or neither: a save half applied would pair one player's board with another's
         // settings.

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class ScratchDir {
@@ -32,6 +33,13 @@ public:
     static void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << bytes;
+    }
+    // The entries of `dir` whose names begin with `prefix`.
+    static std::vector<std::filesystem::path> Named(const std::filesystem::path& dir, const std::string& prefix) {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+        return found;
     }
 
 private:

@@ -2,15 +2,20 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
 
+#include "engine/NestedBson.h"
 #include "engine/ScratchDir.h"
+#include "engine/core/Log.h"
+#include "engine/store/SqliteFile.h"
 
 using eng::DocumentStore;
 using eng::Json;
@@ -261,5 +266,167 @@ TEST(DocumentStore, WritesSurviveAKillRightAfterTheyReturn) {
             c.write(*store);
         });
         c.check(*DocumentStore::Open(file));
+    }
+}
+
+namespace {
+
+void StoreRawBody(const std::filesystem::path& file, const std::string& body) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE documents SET body = ? WHERE collection = 'LevelData' AND id = 1", -1,
+                                 &stmt, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_blob(stmt, 1, body.data(), int(body.size()), SQLITE_STATIC);
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+size_t FileSize(const std::filesystem::path& file) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    return ec ? 0 : size_t(size);
+}
+
+}  // namespace
+
+TEST(DocumentStore, ReadsAreBoundedInDepthAsWritesAre) {
+    struct Case {
+        int depth;
+        bool readable;
+    };
+    for (Case c : {Case{64, true}, Case{65, false}, Case{50000, false}}) {
+        SCOPED_TRACE(c.depth);
+        ScratchDir dir;
+        auto file = dir / "Data.db";
+        DocumentStore::Open(file)->Insert("LevelData", 1, Json::object());
+        const std::string body = NestedBson(c.depth, '\x03', "a");
+        StoreRawBody(file, body);
+        auto store = DocumentStore::Open(file);
+        if (c.readable) {
+            auto document = store->FindById("LevelData", 1);
+            ASSERT_TRUE(document);
+            EXPECT_TRUE((*document)["a"].is_object());
+            continue;
+        }
+        try {
+            store->FindById("LevelData", 1);
+            ADD_FAILURE() << "a document nested " << c.depth << " deep was read";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.Kind(), StoreErrorKind::Corrupt) << e.what();
+        }
+        EXPECT_EQ(store->RawById("LevelData", 1), body) << "the stored bytes stay readable as they are";
+        std::vector<uint8_t> bytes(body.begin(), body.end());
+        EXPECT_THROW(store->UpdateBson("LevelData", 1, bytes), StoreError) << "nor may a write nest that deep";
+    }
+}
+
+TEST(DocumentStore, StrangeCompanionsAreMovedAsideAndTheDatabaseKept) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        const char* companion;
+        std::function<void(const fs::path& entry, const fs::path& dir)> make;
+    };
+    const Case cases[] = {
+        {"dangling link as the log", "-wal", [](const fs::path& e, const fs::path& d) { fs::create_symlink(d / "gone", e); }},
+        {"dangling link as shared memory", "-shm",
+         [](const fs::path& e, const fs::path& d) { fs::create_symlink(d / "gone", e); }},
+        {"link to a file as the log", "-wal",
+         [](const fs::path& e, const fs::path& d) {
+             ScratchDir::WriteBytes(d / "elsewhere", "keep me");
+             fs::create_symlink(d / "elsewhere", e);
+         }},
+        {"folder as the log", "-wal", [](const fs::path& e, const fs::path&) { fs::create_directory(e); }},
+        {"FIFO as shared memory", "-shm", [](const fs::path& e, const fs::path&) { ASSERT_EQ(mkfifo(e.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        auto file = dir / "Data.db";
+        DocumentStore::Open(file)->Insert("LevelData", 1, LevelRecord(7));
+        const fs::path entry = file.string() + c.companion;
+        c.make(entry, dir.Path());
+        for (int run = 0; run < 2; ++run) {
+            auto store = DocumentStore::Open(file);
+            EXPECT_EQ(*store->FindById("LevelData", 1), WithId(LevelRecord(7 + run), 1)) << "run " << run;
+            store->Update("LevelData", 1, LevelRecord(8 + run));
+        }
+        EXPECT_EQ((*DocumentStore::Open(file)->FindById("LevelData", 1))["Score"], 9.0);
+        EXPECT_EQ(ScratchDir::Named(dir.Path(), "Data.db.").size(), 0u) << "the database itself stays";
+        auto moved = ScratchDir::Named(dir.Path(), std::string("Data.db") + c.companion + ".strange-");
+        ASSERT_EQ(moved.size(), 1u) << "moved once, the first time only";
+        EXPECT_NE(fs::symlink_status(moved[0]).type(), fs::file_type::regular) << "moved as what it is";
+        if (fs::exists(dir / "elsewhere")) EXPECT_EQ(ScratchDir::ReadBytes(dir / "elsewhere"), "keep me");
+        EXPECT_FALSE(fs::exists(dir / "gone")) << "a link's target is never made";
+    }
+}
+
+TEST(DocumentStore, TheLogStaysSmall) {
+    ScratchDir dir;
+    auto file = dir / "Data.db";
+    auto store = DocumentStore::Open(file);
+    Json record = LevelRecord(0);
+    record["Pad"] = std::string(3000, 'p');  // more than one page per commit now and then
+    store->Insert("LevelData", 1, record);
+    size_t largest = 0;
+    for (int i = 1; i <= 3000; ++i) {
+        record["Score"] = double(i);
+        store->Update("LevelData", 1, record);
+        largest = std::max(largest, FileSize(file.string() + "-wal"));
+    }
+    EXPECT_LE(largest, size_t(eng::SqliteFile::kLogSizeLimit)) << "the log must not grow with the play";
+}
+
+TEST(DocumentStore, ADamagedLogIsCopiedAsideAndCostsOnlyItsLastCommits) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"no damage (a crash only)", [](std::string&) {}},
+        {"bit flip in the first frame", [](std::string& b) { b[32 + 24 + 100] ^= 0x10; }},
+        {"bit flip in the log header", [](std::string& b) { b[17] ^= 0x01; }},
+        {"bit flip in the last frame", [](std::string& b) { b[b.size() - 10] ^= 0x80; }},
+        {"cut in the middle of a frame", [](std::string& b) { b.resize(32 + 24 + 2000); }},
+        {"first page zeroed", [](std::string& b) { std::fill(b.begin() + 32, b.begin() + 32 + 4096, '\0'); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        auto file = dir / "Data.db";
+        const int commits = 205;
+        { DocumentStore::Open(file)->Insert("LevelData", 1, LevelRecord(0)); }
+        RunThenKill([&] {
+            auto store = DocumentStore::Open(file);
+            for (int i = 1; i <= commits; ++i) store->Update("LevelData", 1, LevelRecord(i));
+            raise(SIGKILL);  // with the database still open, as a crash leaves it
+        });
+        const fs::path wal = file.string() + "-wal";
+        std::string bytes = ScratchDir::ReadBytes(wal);
+        ASSERT_GT(bytes.size(), 32u + 24 + 4096) << "the killed run left its log";
+        c.damage(bytes);
+        ScratchDir::WriteBytes(wal, bytes);
+
+        eng::log::Capture log;
+        auto store = DocumentStore::Open(file);
+        const double score = (*store->FindById("LevelData", 1))["Score"].get<double>();
+        EXPECT_GE(score, commits - eng::SqliteFile::kCheckpointPages) << "the log holds only the last few commits";
+        auto copies = ScratchDir::Named(dir.Path(), "Data.db-wal.damaged-");
+        if (c.name == cases[0].name) {
+            EXPECT_EQ(score, commits) << "a crash loses no commit";
+            EXPECT_TRUE(copies.empty()) << "a whole log is not damaged";
+        }
+        if (score < commits) {
+            ASSERT_EQ(copies.size(), 1u) << "commits were lost and the log was not kept";
+            EXPECT_EQ(ScratchDir::ReadBytes(copies[0]), bytes);
+            EXPECT_TRUE(log.Contains(copies[0].string(), eng::log::Level::Error));
+        }
+        store->Update("LevelData", 1, LevelRecord(1000));
+        store.reset();
+        EXPECT_EQ((*DocumentStore::Open(file)->FindById("LevelData", 1))["Score"], 1000.0) << "and it saves again";
     }
 }

@@ -4,9 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/ScratchDir.h"
+#include "engine/SmallDisk.h"
+#include "engine/core/Log.h"
+#include "engine/store/SaveState.h"
 
 using eng::PreferenceStore;
 using eng::StoreError;
@@ -118,4 +124,89 @@ TEST(PreferenceStore, DamagedFileIsReportedAndKept) {
     EXPECT_EQ(memoryOnly.GetInt("a"), 1);
     EXPECT_FALSE(memoryOnly.Save());
     EXPECT_TRUE(memoryOnly.HasUnsavedChanges());
+}
+
+
+TEST(PreferenceStore, ADamagedFileIsMovedAsideAndAFreshOneKeepsWhatFollows) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+    };
+    const Case cases[] = {
+        {"junk", [](const std::filesystem::path& f) { ScratchDir::WriteBytes(f, std::string(4096, '\x5A')); }},
+        {"junk with a log",
+         [](const std::filesystem::path& f) {
+             ScratchDir::WriteBytes(f, std::string(4096, '\x5A'));
+             ScratchDir::WriteBytes(f.string() + "-wal", std::string(5000, '\x33'));
+         }},
+        {"header zeroed",
+         [](const std::filesystem::path& f) {
+             std::string bytes = ScratchDir::ReadBytes(f);
+             std::fill(bytes.begin(), bytes.begin() + 100, '\0');
+             ScratchDir::WriteBytes(f, bytes);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        auto file = dir / "prefs.db";
+        {
+            PreferenceStore prefs(file);
+            Fill(prefs);
+            ASSERT_TRUE(prefs.Save());
+        }
+        c.damage(file);
+        const std::string damaged = ScratchDir::ReadBytes(file);
+        {
+            eng::log::Capture log;
+            auto prefs = PreferenceStore::OpenOrReplace(file);
+            auto aside = ScratchDir::Named(dir.Path(), "prefs.db.damaged-");
+            auto main = std::find_if(aside.begin(), aside.end(), [](const auto& p) {
+                return !p.string().ends_with("-wal") && !p.string().ends_with("-shm");
+            });
+            ASSERT_NE(main, aside.end());
+            EXPECT_EQ(ScratchDir::ReadBytes(*main), damaged);
+            EXPECT_TRUE(log.Contains(main->string(), eng::log::Level::Error));
+            EXPECT_TRUE(log.Contains(file.string(), eng::log::Level::Error));
+            prefs->SetInt("ZAV_SDK_cash_amount", 75);
+            EXPECT_TRUE(prefs->Save()) << "the fresh store persists";
+        }
+        eng::log::Capture log;
+        auto again = PreferenceStore::OpenOrReplace(file);
+        EXPECT_EQ(again->GetInt("ZAV_SDK_cash_amount"), 75) << "what was collected after the damage is kept";
+        auto aside = ScratchDir::Named(dir.Path(), "prefs.db");
+        std::erase_if(aside, [&](const auto& p) { return p.filename().string().find("damaged") == std::string::npos; });
+        EXPECT_EQ(aside.size(), c.name == cases[1].name ? 2u : 1u) << "nothing more is moved on the next start";
+        if (c.name == cases[1].name) {
+            const bool logKept = std::any_of(aside.begin(), aside.end(), [](const auto& p) {
+                return ScratchDir::ReadBytes(p) == std::string(5000, '\x33');
+            });
+            EXPECT_TRUE(logKept) << "the damaged file's log is kept too";
+        }
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    eng::SaveState::Main().Reset();
+}
+
+TEST(PreferenceStore, AFileOnAReadOnlyDiskIsPlayedOnInMemory) {
+    SmallDisk disk(1 << 20);
+    if (!disk.Ready()) GTEST_SKIP() << disk.Why();
+    auto file = disk / "prefs.db";
+    {
+        PreferenceStore prefs(file);
+        Fill(prefs);
+        ASSERT_TRUE(prefs.Save());
+    }
+    ASSERT_TRUE(disk.SetReadOnly(true));
+    eng::SaveState::Main().Reset();
+    {
+        auto prefs = PreferenceStore::OpenOrReplace(file);
+        ExpectFilled(*prefs);
+        EXPECT_FALSE(eng::SaveState::Main().Saving());
+        prefs->SetInt("ZAV_SDK_cash_amount", 99);
+        EXPECT_EQ(prefs->GetInt("ZAV_SDK_cash_amount"), 99);
+        EXPECT_FALSE(prefs->Save());
+    }
+    ASSERT_TRUE(disk.SetReadOnly(false));
+    eng::SaveState::Main().Reset();
 }

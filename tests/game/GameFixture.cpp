@@ -13,6 +13,7 @@
 #include "engine/runner/Dump.h"
 #include "engine/runner/Options.h"
 #include "engine/runner/ScriptRunner.h"
+#include "engine/store/SaveState.h"
 #include "node/INode.h"
 #include "node/Node.h"
 #include "progress/SaveFile.h"
@@ -66,6 +67,7 @@ void GameFixture::Boot(BootOptions options) {
     eng::Platform::SetAssetsDir(LINKFALL_TEST_ASSETS);
     eng::EventBus::Main().Clear();
     eng::Dump::Clear();
+    eng::SaveState::Main().Reset();
 
     eng::Json level = options.level;
     if (options.board) {

@@ -12,6 +12,7 @@
 #include "engine/app/EventBus.h"
 #include "engine/core/Platform.h"
 #include "engine/runner/Dump.h"
+#include "engine/store/SaveState.h"
 #include "engine/task/Task.h"
 #include "plugins/persist/WriteableManager.h"
 
@@ -44,6 +45,7 @@ protected:
         ASSERT_TRUE(eng::Platform::SetDataDir(_dir.Path()));
         eng::EventBus::Main().Clear();
         eng::Dump::Clear();
+        eng::SaveState::Main().Reset();
     }
     void TearDown() override {
         eng::EventBus::Main().Clear();

@@ -1,10 +1,10 @@
 #include "plugins/persist/WriteableManager.h"
 
-#include <system_error>
-
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
-#include "plugins/persist/TimeHelper.h"
+#include "engine/store/Aside.h"
+#include "engine/store/SaveState.h"
+#include "plugins/persist/RecordAccess.h"
 
 namespace game {
 
@@ -19,37 +19,6 @@ bool Unusable(eng::StoreErrorKind kind) {
            kind == eng::StoreErrorKind::CannotOpen;
 }
 
-fs::path FreeName(const fs::path& file) {
-    std::string base = file.string() + ".damaged-" + std::to_string(TimeHelper::GetLocalTimeStamp(true));
-    fs::path candidate = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(candidate, ec) || fs::exists(candidate.string() + "-wal", ec); ++n)
-        candidate = base + "-" + std::to_string(n);
-    return candidate;
-}
-
-// Moves the file and its journal companions; the companions go first so that a fresh database at
-// the old name can never pick up the damaged file's write-ahead log.
-std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
-    fs::path aside = FreeName(file);
-    std::error_code ec;
-    for (const char* companion : {"-wal", "-shm"}) {
-        fs::path from = file.string() + companion;
-        if (!fs::exists(from, ec)) continue;
-        fs::rename(from, aside.string() + companion, ec);
-        if (ec) {
-            error = ec.message();
-            return std::nullopt;
-        }
-    }
-    fs::rename(file, aside, ec);
-    if (ec) {
-        error = ec.message();
-        return std::nullopt;
-    }
-    return aside;
-}
-
 }  // namespace
 
 WriteableManager::WriteableManager() : OpenDatabase<IWriteable>("WriteableManager") {}
@@ -59,34 +28,59 @@ fs::path WriteableManager::DatabasePath() { return eng::Platform::DataDir().stri
 std::optional<StoreStartError> WriteableManager::Open() {
     fs::path path = DatabasePath();
     StoreStartError notFound{"WriteableManager Error not found " + path.string(), 404};
+    std::string why;
     try {
         _db = eng::DocumentStore::Open(path);
         return std::nullopt;
     } catch (const eng::StoreError& e) {
+        why = e.what();
+        if (e.Kind() == eng::StoreErrorKind::ReadOnly) return InMemory(path, why, true);
         if (!Unusable(e.Kind())) {
-            eng::log::Error(path.string() + ": " + e.what());
+            eng::log::Error(path.string() + ": " + why);
             return notFound;
         }
-        std::string why;
-        std::optional<fs::path> aside = MoveAside(path, why);
-        if (!aside) {
-            eng::log::Error(path.string() + " cannot be used (" + e.what() + ") and could not be moved aside: " + why);
-            return notFound;
-        }
-        eng::log::Error(path.string() + " cannot be used (" + e.what() + "); moved it to " + aside->string() +
-                        " and started a fresh database");
     }
+    std::string error;
+    std::optional<fs::path> aside = eng::Aside::Move(path, "damaged", error);
+    if (!aside)
+        return InMemory(path, path.string() + " cannot be used (" + why + ") and could not be moved aside: " + error,
+                        false);
+    eng::log::Error(path.string() + " cannot be used (" + why + "); moved it to " + aside->string() +
+                    " and started a fresh database");
     try {
         _db = eng::DocumentStore::Open(path);
         return std::nullopt;
     } catch (const eng::StoreError& e) {
+        if (e.Kind() == eng::StoreErrorKind::ReadOnly) return InMemory(path, e.what(), false);
         eng::log::Error(path.string() + ": " + e.what());
         return notFound;
     }
 }
 
+std::optional<StoreStartError> WriteableManager::InMemory(const fs::path& path, const std::string& why, bool copy) {
+    std::error_code ec;
+    std::string start = copy && fs::exists(path, ec) ? "a copy of what it holds" : "the defaults";
+    try {
+        _db = eng::DocumentStore::InMemory(path, copy);
+    } catch (const eng::StoreError& e) {
+        // What the file holds cannot be read either: play starts from the defaults.
+        start = std::string("the defaults, as the file cannot be read (") + e.what() + ")";
+        _db = eng::DocumentStore::InMemory(path, false);
+    }
+    eng::SaveState::Main().Failed(kRecordStoreName, why + "; progress is kept in memory for this run, from " + start);
+    return std::nullopt;
+}
+
 eng::Task<std::optional<StoreStartError>> WriteableManager::Start() { co_return Open(); }
 
-void WriteableManager::Quit() { _db.reset(); }
+void WriteableManager::Quit() {
+    if (_db && _db->PendingWrites() > 0) {
+        if (_db->Flush())
+            eng::SaveState::Main().Saved(kRecordStoreName);
+        else
+            eng::log::Error(DatabasePath().string() + ": the last changes could not be saved: " + _db->LastFailure());
+    }
+    _db.reset();
+}
 
 }  // namespace game
