@@ -2,6 +2,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "controller/IAudio.h"
@@ -149,21 +150,29 @@ void GameManager::BindServices(ServiceRegistry& r) {
 }
 
 bool GameManager::BuildServices(ServiceRegistry& r) {
-    return Build<IGameAD>(r, "GameADController") & Build<IZavController>(r, "GameZavController") &
-              Build<IGlobal>(r, "GlobalController") & Build<ILevel>(r, "LevelController") &
-              Build<ICamera>(r, "CameraController") & Build<IAudio>(r, "AudioController") &
-              Build<ILine>(r, "LineController") & Build<INode>(r, "NodeController") &
-              Build<ITouch>(r, "TouchController") & Build<ITheme>(r, "ThemeController") &
-              Build<IResolution>(r, "ResolutionController") & Build<IGameUI>(r, "GameUIController") &
-              Build<ISettingUI>(r, "SettingUIController") & Build<IResetUI>(r, "ResetUIController") &
-              Build<IInfoUI>(r, "InfoUIController") & Build<IPPUI>(r, "PPUIController") & Build<ILoadUI>(r, "LoadUIController") &
-              Build<ITipUI>(r, "TipUIController") &
-              Build<IStage>(r, "StageController") & Build<TouchHandler>(r, "StageTouch") &
-              Build<ConnectHandler>(r, "StageConnect") & Build<MergeHandler>(r, "StageMerge") &
-              Build<FallHandler>(r, "StageFall") & Build<HitHandler>(r, "StageHit") &
-              Build<PostHandler>(r, "StagePost") & Build<ShuffleHandler>(r, "PropShuffle") &
-              Build<FilterHandler>(r, "PropFilter") & Build<DoubleHandler>(r, "PropDouble") &
-              Build<IEffect>(r, "EffectController") & Build<ICommand>(r, "CommandController");
+    // One build after the other, in the start-up order: the order of the builds is also the order
+    // in which the services' listeners hear "GameStart". A failed build does not stop the others.
+    using Step = bool (*)(ServiceRegistry&, const char*);
+    static constexpr std::pair<Step, const char*> Steps[] = {
+        {Build<IGameAD>, "GameADController"},    {Build<IZavController>, "GameZavController"},
+        {Build<IGlobal>, "GlobalController"},    {Build<ILevel>, "LevelController"},
+        {Build<ICamera>, "CameraController"},    {Build<IAudio>, "AudioController"},
+        {Build<ILine>, "LineController"},        {Build<INode>, "NodeController"},
+        {Build<ITouch>, "TouchController"},      {Build<ITheme>, "ThemeController"},
+        {Build<IResolution>, "ResolutionController"}, {Build<IGameUI>, "GameUIController"},
+        {Build<ISettingUI>, "SettingUIController"},   {Build<IResetUI>, "ResetUIController"},
+        {Build<IInfoUI>, "InfoUIController"},    {Build<IPPUI>, "PPUIController"},
+        {Build<ILoadUI>, "LoadUIController"},    {Build<ITipUI>, "TipUIController"},
+        {Build<IStage>, "StageController"},      {Build<TouchHandler>, "StageTouch"},
+        {Build<ConnectHandler>, "StageConnect"}, {Build<MergeHandler>, "StageMerge"},
+        {Build<FallHandler>, "StageFall"},       {Build<HitHandler>, "StageHit"},
+        {Build<PostHandler>, "StagePost"},       {Build<ShuffleHandler>, "PropShuffle"},
+        {Build<FilterHandler>, "PropFilter"},    {Build<DoubleHandler>, "PropDouble"},
+        {Build<IEffect>, "EffectController"},    {Build<ICommand>, "CommandController"},
+    };
+    bool all = true;
+    for (const auto& [build, name] : Steps) all = build(r, name) && all;
+    return all;
 }
 
 void GameManager::Awake() {
