@@ -21,12 +21,12 @@ void TouchController::OnGameStart(const std::any&) {
     // A second "GameStart" without a "GameEnd" between must not sample each frame twice.
     StopSampling();
     _update = eng::FrameUpdates::Main().Add([this] { Sample(); }, 0);
-    _run = true;
+    _running = true;
 }
 
 void TouchController::OnGameEnd(const std::any&) {
     StopSampling();
-    _run = false;
+    _running = false;
 }
 
 void TouchController::StopSampling() {
@@ -41,7 +41,7 @@ eng::Vec3 TouchController::PointerOnBoard() {
 }
 
 void TouchController::Sample() {
-    if (!_run || eng::Input::PressTakenByUI()) return;
+    if (IsLocked() || eng::Input::PressTakenByUI()) return;
     if (eng::Input::PointerDown()) _command->AddTouchCommand(CState::BeganTouch, PointerOnBoard());
     if (eng::Input::PointerHeld()) _command->AddTouchCommand(CState::MovedTouch, PointerOnBoard());
     // Where the finger lifted does not matter to the chain.

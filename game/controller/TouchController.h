@@ -16,12 +16,14 @@ class ICommand;
 // belongs to the UI: none of it reaches the board.
 class TouchController : public ITouch, public eng::IDisposable {
 public:
+
     TouchController(ICamera& camera, ICommand& command);
     ~TouchController() override;
 
-    void Lock() override { _run = false; }
-    void Unlock() override { _run = true; }
-    bool IsLocked() const override { return !_run; }
+    // The board's lock; input flows only while the game runs and the board does not hold it.
+    void Lock() override { _boardLocked = true; }
+    void Unlock() override { _boardLocked = false; }
+    bool IsLocked() const override { return !_running || _boardLocked; }
 
     void Dispose() override;
 
@@ -34,7 +36,8 @@ private:
 
     ICamera* _camera;
     ICommand* _command;
-    bool _run = false;
+    bool _running = false;
+    bool _boardLocked = false;
     eng::FrameUpdates::Id _update = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "controller/ITouch.h"
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
 #include "engine/core/Log.h"
@@ -16,6 +17,9 @@
 #include "handler/PostHandler.h"
 #include "handler/ShuffleHandler.h"
 #include "handler/TouchHandler.h"
+#include "node/INode.h"
+#include "stage/IStage.h"
+#include "stage/BoardInvariant.h"
 
 namespace game {
 
@@ -79,15 +83,37 @@ void CommandController::StopLoop() {
 void CommandController::Loop() {
     // A handler may raise "GameEnd" (or the registry may close) half-way through; the rest waits.
     while (_run && !_disposed && !_waitDatas.Empty()) {
+        // One board change at a time: a merge, fall or prop that meets the board held by another
+        // waits at the head of the queue, and what came after it waits behind it.
+        if (CommandQueue::ChangesBoard(StateOf(_waitDatas.Front())) && BoardBusy()) return;
         CommandData data = _waitDatas.Pop();
         try {
             if (StateOf(data) != CState::Hit) _hitHandler->OnUnHit();
             Dispatch(data);
+            CheckBoard(StateOf(data));
         } catch (const std::exception& e) {
             // One failing command must not take the rest of the queue, or the next frames, with it.
             eng::log::Error(std::string("command ") + std::to_string(int(StateOf(data))) + " failed: " + e.what());
         }
     }
+}
+
+bool CommandController::BoardBusy() {
+    eng::ServiceRegistry* registry = eng::ServiceRegistry::Main();
+    return registry && registry->IsBuilt<IStage>() && registry->Get<IStage>().Busy();
+}
+
+void CommandController::CheckBoard([[maybe_unused]] CState after) {
+#ifndef NDEBUG
+    eng::ServiceRegistry* registry = eng::ServiceRegistry::Main();
+    if (!registry || !registry->IsBuilt<INode>() || !registry->IsBuilt<ITouch>()) return;
+    std::optional<std::string> fault =
+        BoardInvariant::Check(registry->Get<INode>(), !registry->Get<ITouch>().IsLocked());
+    std::string text = fault.value_or("");
+    if (text == _lastFault) return;
+    _lastFault = text;
+    if (fault) eng::log::Error("board broken after command " + std::to_string(int(after)) + ": " + *fault);
+#endif
 }
 
 void CommandController::Dispatch(CommandData& data) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <any>
 #include <cstddef>
+#include <string>
 
 #include "engine/app/FrameUpdates.h"
 #include "engine/app/ServiceRegistry.h"
@@ -37,6 +38,7 @@ public:
     void AddDoubleCommand() override;
     void AddPostCommand(int len, int p, double score, eng::Int2 crood, bool isShowLevelPP) override;
     void AddHitCommand() override;
+    bool BoardChangeQueued() const override { return _waitDatas.BoardChanges() > 0; }
 
     void Dispose() override;
 
@@ -51,6 +53,9 @@ private:
     void OnGameEndHandler(const std::any& arg);
     void Dispatch(CommandData& data);
     void StopLoop();
+    static bool BoardBusy();
+    // Debug builds: the board's invariant after every command, a fault logged once per change.
+    void CheckBoard(CState after);
 
     bool _run = true;
     CommandQueue _waitDatas;
@@ -65,6 +70,7 @@ private:
     PostHandler* _postHandler;
     eng::FrameUpdates::Id _loop = 0;
     bool _disposed = false;
+    std::string _lastFault;
 };
 
 }  // namespace game

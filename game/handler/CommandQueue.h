@@ -15,17 +15,23 @@ public:
 
     bool Empty() const { return _count == 0; }
     size_t Size() const { return _count; }
+    // Queued merges, falls and props: the records that will change the board's cells.
+    size_t BoardChanges() const { return _boardChanges; }
 
     void Push(CommandData data) {
         if (_count == _slots.size()) Grow();
+        if (ChangesBoard(StateOf(data))) ++_boardChanges;
         _slots[(_head + _count) % _slots.size()] = std::move(data);
         ++_count;
     }
+    // The oldest record; the queue must not be empty.
+    const CommandData& Front() const { return _slots[_head]; }
     // Moves the oldest record out; the queue must not be empty.
     CommandData Pop() {
         CommandData data = std::move(_slots[_head]);
         _head = (_head + 1) % _slots.size();
         --_count;
+        if (ChangesBoard(StateOf(data))) --_boardChanges;
         return data;
     }
     void Clear() {
@@ -33,7 +39,19 @@ public:
         _head = 0;
     }
 
+    static bool ChangesBoard(CState state) {
+        switch (state) {
+            case CState::Merge:
+            case CState::Fall:
+            case CState::PropShuffle:
+            case CState::PropFilter:
+            case CState::PropDouble: return true;
+            default: return false;
+        }
+    }
+
 private:
+
     void Grow() {
         std::vector<CommandData> bigger(_slots.size() * 2);
         for (size_t i = 0; i < _count; ++i) bigger[i] = std::move(_slots[(_head + i) % _slots.size()]);
@@ -44,6 +62,7 @@ private:
     std::vector<CommandData> _slots;
     size_t _head = 0;
     size_t _count = 0;
+    size_t _boardChanges = 0;
 };
 
 }  // namespace game

@@ -19,6 +19,8 @@ public:
     virtual void AddDoubleCommand() = 0;
     virtual void AddPostCommand(int len, int p, double score, eng::Int2 crood, bool isShowLevelPP) = 0;
     virtual void AddHitCommand() = 0;
+    // Whether a merge, fall or prop waits in the queue: the board is not at rest until it has run.
+    virtual bool BoardChangeQueued() const = 0;
 };
 
 }  // namespace game

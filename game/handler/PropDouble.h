@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/task/Task.h"
 #include "handler/DoubleHandler.h"
 
 namespace game {
@@ -7,6 +8,9 @@ namespace game {
 class PropDouble : public DoubleHandler {
 public:
     void OnDouble() override;
+
+private:
+    eng::Task<> Double();
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "handler/PropShuffle.h"
 
 #include "engine/task/Scheduler.h"
+#include "handler/BallsAtRest.h"
 #include "stage/IStage.h"
 #include "stage/IStageMatrix.h"
 #include "stage/IStageNode.h"
@@ -17,12 +18,15 @@ void PropShuffle::OnShuffle() { Shuffle().Forget(); }
 
 eng::Task<> PropShuffle::Shuffle() {
     IStage* stage = _stage;
+    IStageNode* nodes = _stageNode;
     stage->Lock();
     try {
         ShuffleMatrix matrix;
         CreateMatrix(matrix);
         MoveNodes(matrix, MoveMs, PunchMs);
         co_await eng::Delay(SettleMs);
+        // A ball still on its way would be written into its new cell before it got there.
+        co_await BallsAtRest(*nodes, NState::Shuffle);
         _stageNode->ShuffleNode();
         _stageMatrix->SaveMatrix();
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "handler/StageMerge.h"
 
 #include "controller/IAudio.h"
+#include "core/ConstGame.h"
 #include "engine/core/Random.h"
 #include "handler/ICommand.h"
 #include "handler/MergeRule.h"
@@ -16,17 +17,40 @@ constexpr int FlyMs = 120;
 constexpr int LandDelayMs = 120;
 constexpr int LandMs = 120;
 constexpr int MergeSoundCount = 4;
+constexpr int UnselectMs = 240;
 }  // namespace
+
+bool StageMerge::Whole(const std::vector<eng::Int2>& croods) {
+    for (int y = 0; y < ConstGame::Row; ++y)
+        for (int x = 0; x < ConstGame::Column; ++x)
+            if (_stageMatrix->GetValue(eng::Int2{x, y}) <= 0) return false;
+    for (size_t i = 0; i < croods.size(); ++i) {
+        if (!_stageMatrix->IsValidCrood(croods[i])) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (croods[j] == croods[i]) return false;
+    }
+    return true;
+}
 
 void StageMerge::OnMerge(std::vector<eng::Int2> croods) { Merge(std::move(croods)).Forget(); }
 
 eng::Task<> StageMerge::Merge(std::vector<eng::Int2> croods) {
-    if (croods.size() < 2) co_return;
     IStage* stage = _stage;
     ICommand* command = _command;
+    // Locked before anything else, also for a chain too short to merge: a queued merge keeps the
+    // board closed until it has run, and it is this lock's release that opens it again.
+    stage->Lock();
+    if (croods.size() < 2) {
+        stage->Unlock();
+        co_return;
+    }
+    if (!Whole(croods)) {
+        for (eng::Int2 c : croods) _stageNode->UnselectNode(c, UnselectMs);
+        stage->Unlock();
+        co_return;
+    }
     std::vector<eng::Int2> others(croods.begin(), croods.end() - 1);
     bool left = false;
-    stage->Lock();
     try {
         _audio->PlayMerge(eng::Rng().Range(1, MergeSoundCount + 1));
         eng::Int2 last = croods.back();

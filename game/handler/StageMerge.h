@@ -12,6 +12,11 @@ public:
 
 private:
     eng::Task<> Merge(std::vector<eng::Int2> croods);
+    // A chain drawn before a prop changed the board meets it still in flux when it runs: it merges
+    // only when every cell of the board holds a ball and its own cells are distinct board cells.
+    // Otherwise it is dropped, its balls unselected, rather than emptying cells beside those the
+    // prop's fall is still to fill.
+    bool Whole(const std::vector<eng::Int2>& croods);
 };
 
 }  // namespace game

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "engine/core/Math.h"
 #include "engine/task/Task.h"
 #include "node/ENodeState.h"
@@ -36,6 +38,8 @@ public:
     virtual void ShuffleNode() = 0;
     virtual void ResetNode(ENodeState state, int value, int x, int y) = 0;
     virtual NodeData GetNodeData(int x, int y) = 0;
+    // How many balls are out of the pool: on the board or on their way off it.
+    virtual size_t LiveNodeCount() const = 0;
 };
 
 }  // namespace game

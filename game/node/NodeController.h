@@ -44,6 +44,7 @@ public:
     void ShuffleNode() override;
     void ResetNode(ENodeState state, int value, int x, int y) override;
     NodeData GetNodeData(int x, int y) override;
+    size_t LiveNodeCount() const override { return _nodes.size(); }
 
     void Dispose() override;
 

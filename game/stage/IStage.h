@@ -14,9 +14,13 @@ public:
     virtual void UseFilterProp() = 0;
     virtual void UseDoubleProp() = 0;
     virtual void UseMultipleProp() = 0;
-    // Stops (and allows again) touch input and the game screen's buttons.
+    // Stops (and allows again) touch input and the game screen's buttons. Every running move or
+    // prop holds the lock from its Lock() to its Unlock(); input opens only when the last holder
+    // lets go, however their animations overlap, and no queued merge, fall or prop is still to run.
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
+    // Whether a running command holds the board.
+    virtual bool Busy() const = 0;
     // The ball a chain of `count` balls ending in `crood` would merge into.
     virtual void ShowPreview(eng::Int2 crood, int count) = 0;
     virtual void HidePreview() = 0;

@@ -216,8 +216,9 @@ Node* StageController::GetNode(eng::Int2 crood) { return IsValidCrood(crood) ? _
 Node* StageController::GetNode(int x, int y) { return GetNode(eng::Int2{x, y}); }
 
 double StageController::GetScore(eng::Int2 crood) {
-    Node* node = GetNode(crood);
-    return node ? std::ldexp(1.0, node->P()) : 0.0;
+    // The cell's value, not the ball's label: a double raises the value at once and the label only
+    // half-way through its turn.
+    return GetNode(crood) ? std::ldexp(1.0, _nodePool->GetValue(crood)) : 0.0;
 }
 
 eng::Color StageController::GetColor(eng::Int2 crood) {
@@ -388,11 +389,16 @@ void StageController::UseMultipleProp() {
 }
 
 void StageController::Lock() {
+    if (_holders++ > 0) return;
     _touch->Lock();
     _gameUI->Lock();
 }
 
 void StageController::Unlock() {
+    if (_holders == 0 || --_holders > 0) return;
+    // A merge hands the board to its fall, a filter to its fall: the queued command takes the lock
+    // when it runs, so input stays closed in between, also across a pause.
+    if (_command->BoardChangeQueued()) return;
     _touch->Unlock();
     _gameUI->Unlock();
 }

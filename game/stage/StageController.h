@@ -83,6 +83,7 @@ public:
     void UseMultipleProp() override;
     void Lock() override;
     void Unlock() override;
+    bool Busy() const override { return _holders > 0; }
     void ShowPreview(eng::Int2 crood, int count) override;
     void HidePreview() override;
     void Reset() override;
@@ -107,6 +108,8 @@ private:
     ITouch* _touch = nullptr;
     IAudio* _audio = nullptr;
     IGameUI* _gameUI = nullptr;
+    // How many running commands hold the board.
+    int _holders = 0;
     // Reused by every save, so a move's save does not allocate.
     std::vector<int> _saveData;
     std::vector<int> _saveState;

@@ -97,7 +97,7 @@ eng::Task<> GameUIController::PreLoad(bool visible) {
     GameUI* view = UI.get();
     if (!view) co_return;
     view->SetCamera(_camera->GetUICamera());
-    view->Lock();
+    ApplyLock();
     view->SetPositive(_theme->GetPositivesColor());
     view->SetNegative(_theme->GetNegativesColor());
 }
@@ -133,11 +133,22 @@ void GameUIController::ShowBalance(bool isShow) {
 }
 
 void GameUIController::Lock() {
-    if (GameUI* view = UI.get()) view->Lock();
+    _boardLocked = true;
+    ApplyLock();
 }
 
 void GameUIController::Unlock() {
-    if (GameUI* view = UI.get()) view->Unlock();
+    _boardLocked = false;
+    ApplyLock();
+}
+
+void GameUIController::ApplyLock() {
+    GameUI* view = UI.get();
+    if (!view) return;
+    if (_running && !_boardLocked)
+        view->Unlock();
+    else
+        view->Lock();
 }
 
 void GameUIController::ShowPreview(int p) {
@@ -165,9 +176,15 @@ eng::Vec3 GameUIController::GetNextLevelBallPosition() {
     return view ? view->NextLevelBallPosition() : eng::Vec3{};
 }
 
-void GameUIController::OnGameStartHandler(const std::any&) { Unlock(); }
+void GameUIController::OnGameStartHandler(const std::any&) {
+    _running = true;
+    ApplyLock();
+}
 
-void GameUIController::OnGameEndHandler(const std::any&) { Lock(); }
+void GameUIController::OnGameEndHandler(const std::any&) {
+    _running = false;
+    ApplyLock();
+}
 
 void GameUIController::OnLevelUpHandler(const std::any& payload) {
     const auto* e = eng::As<events::GameLevelUp>(payload);

@@ -60,6 +60,8 @@ private:
     void OnPositive(const eng::Color& color);
     void OnNegative(const eng::Color& color);
     void Unhook();
+    // The buttons work only while the game runs and the board does not hold them.
+    void ApplyLock();
 
     ILevel* _level;
     IAudio* _audio;
@@ -68,6 +70,8 @@ private:
     IRewardAnimationCon* _rewardAnimation;
     ICamera* _camera;
     IGlobal* _global;
+    bool _running = false;
+    bool _boardLocked = false;
 };
 
 }  // namespace game

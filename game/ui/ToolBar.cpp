@@ -91,12 +91,12 @@ void ToolBar::HidePreview() {
 
 void ToolBar::Lock() {
     for (ImageButton* b : {_multipleBtn, _doubleBtn, _filterBtn, _shuffleBtn})
-        if (b) b->Lock();
+        if (b) b->SetScreenLocked(true);
 }
 
 void ToolBar::Unlock() {
     for (ImageButton* b : {_multipleBtn, _doubleBtn, _filterBtn, _shuffleBtn})
-        if (b) b->Unlock();
+        if (b) b->SetScreenLocked(false);
 }
 
 void ToolBar::SetNegativeColor(const eng::Color& color) {

@@ -46,13 +46,13 @@ void TopInfo::SetPPBtnActive(bool isShow, const std::string& showinfo) {
 }
 
 void TopInfo::Lock() {
-    if (_pauseBtn) _pauseBtn->Lock();
-    if (_themeBtn) _themeBtn->Lock();
+    if (_pauseBtn) _pauseBtn->SetScreenLocked(true);
+    if (_themeBtn) _themeBtn->SetScreenLocked(true);
 }
 
 void TopInfo::Unlock() {
-    if (_pauseBtn) _pauseBtn->Unlock();
-    if (_themeBtn) _themeBtn->Unlock();
+    if (_pauseBtn) _pauseBtn->SetScreenLocked(false);
+    if (_themeBtn) _themeBtn->SetScreenLocked(false);
 }
 
 eng::Vec3 TopInfo::PPBtnPositon() const { return _ppBtn ? WorldPosition(_ppBtn->gameObject()) : eng::Vec3{}; }

@@ -20,11 +20,22 @@ void SimpleButton::RemoveHandler() {
 }
 
 void SimpleButton::Lock() {
-    if (M_Self) M_Self->SetEnabled(false);
+    _locked = true;
+    Apply();
 }
 
 void SimpleButton::Unlock() {
-    if (M_Self) M_Self->SetEnabled(true);
+    _locked = false;
+    Apply();
+}
+
+void SimpleButton::SetScreenLocked(bool locked) {
+    _screenLocked = locked;
+    Apply();
+}
+
+void SimpleButton::Apply() {
+    if (M_Self) M_Self->SetEnabled(!_locked && !_screenLocked);
 }
 
 }  // namespace game

@@ -11,7 +11,9 @@ class Image;
 namespace game {
 
 // The base of the game's buttons: the engine button and the background image on the same object.
-// Locking disables the engine button, so a click being handled cannot fire again meanwhile.
+// Locking disables the engine button, so a click being handled cannot fire again meanwhile. The
+// screen's lock (a paused game, a busy board) is a second, independent reason: the button works
+// only while neither holds it, so the end of a click's own wait never opens it on a busy board.
 class SimpleButton : public eng::Component {
 public:
     void Awake() override { SetUp(); }
@@ -24,6 +26,7 @@ public:
     void RemoveHandler();
     void Lock();
     void Unlock();
+    void SetScreenLocked(bool locked);
 
 protected:
     // Finds the parts; each subclass runs its base's set-up first.
@@ -31,6 +34,12 @@ protected:
 
     eng::Button* M_Self = nullptr;
     eng::Image* M_BackGround = nullptr;
+
+private:
+    void Apply();
+
+    bool _locked = false;
+    bool _screenLocked = false;
 };
 
 }  // namespace game

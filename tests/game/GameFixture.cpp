@@ -83,7 +83,8 @@ void GameFixture::Boot(BootOptions options) {
     eng::Options run;
     run.headless = true;
     run.noRender = !options.render;
-    run.fixedDtMs = FrameMs;
+    run.fixedDtMs = options.frameMs;
+    _frameMs = options.frameMs;
     run.seed = options.seed;
     run.dataDir = _dir.Path();
     run.screenWidth = options.width;
@@ -98,7 +99,7 @@ void GameFixture::Boot(BootOptions options) {
     eng::EventBus::Main().Register("GameStart", eng::EventBus::DefaultGroup, this, FixtureKey,
                                    [this](const std::any&) { _started = true; });
     _engine->Start();
-    for (int i = 0; i < 625 && !_started; ++i) Frame();
+    for (int i = 0; i < 10000 / options.frameMs && !_started; ++i) Frame();
     ASSERT_TRUE(_started) << "the game did not start";
 }
 
@@ -118,13 +119,13 @@ void GameFixture::Frames(int count) {
 }
 
 void GameFixture::RunMs(int ms) {
-    for (int t = 0; t < ms; t += FrameMs) Frame();
+    for (int t = 0; t < ms; t += _frameMs) Frame();
 }
 
 bool GameFixture::WaitIdle(int limitMs) {
     // Three quiet frames in a row: a merge opens the board for the frame before its fall closes it.
     int quiet = 0;
-    for (int t = 0; t < limitMs && quiet < 3; t += FrameMs) {
+    for (int t = 0; t < limitMs && quiet < 3; t += _frameMs) {
         Frame();
         bool busy = Get<game::ITouch>().IsLocked();
         for (int i = 0; i < 25 && !busy; ++i)

@@ -44,6 +44,8 @@ struct BootOptions {
     int width = 540;
     int height = 960;
     bool render = false;
+    // The fixed step of one frame: 16 plays at 60 frames a second, 8 at 120.
+    int frameMs = FrameMs;
 };
 
 class GameFixture : public ::testing::Test {
@@ -86,6 +88,7 @@ protected:
     linkfall_test::TempDir _dir;
     std::unique_ptr<eng::Engine> _engine;
     bool _started = false;
+    int _frameMs = FrameMs;
 };
 
 }  // namespace game_test

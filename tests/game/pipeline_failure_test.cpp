@@ -53,6 +53,7 @@ public:
     void UseMultipleProp() override {}
     void Lock() override { ++locks; }
     void Unlock() override { --locks; }
+    bool Busy() const override { return locks > 0; }
     void ShowPreview(Int2, int) override {}
     void HidePreview() override {}
     void Reset() override {}
@@ -134,6 +135,7 @@ struct Falls : game::ICommand {
     void AddDoubleCommand() override {}
     void AddPostCommand(int, int, double, Int2, bool) override {}
     void AddHitCommand() override {}
+    bool BoardChangeQueued() const override { return false; }
 };
 
 struct Quiet : game::IAudio {

@@ -35,6 +35,7 @@ public:
     void UseMultipleProp() override { Call(std::string("stage.Multiple") + (_global.PropMultipleNumCanUse() ? " unspent" : "")); }
     void Lock() override {}
     void Unlock() override {}
+    bool Busy() const override { return false; }
     void ShowPreview(eng::Int2, int) override {}
     void HidePreview() override {}
     void Reset() override { Call("stage.Reset"); }

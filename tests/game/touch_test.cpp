@@ -34,6 +34,7 @@ struct Recorder : game::ICommand {
     void AddDoubleCommand() override {}
     void AddPostCommand(int, int, double, eng::Int2, bool) override {}
     void AddHitCommand() override {}
+    bool BoardChangeQueued() const override { return false; }
 
     std::vector<CState> States() const {
         std::vector<CState> out;

@@ -47,6 +47,23 @@ TEST_F(WidgetTest, LockAndUnlockAreIdempotentAndRemoveHandlerDropsEveryListener)
     EXPECT_EQ(mine + theirs, 0);
 }
 
+// A click's own lock and the screen's lock are two reasons; the button works only without both,
+// whichever lets go first.
+TEST_F(WidgetTest, AButtonWorksOnlyWhenNeitherItsOwnNorTheScreensLockHoldsIt) {
+    auto* button = Part<game::SimpleButton>("SettingUI/ReturnBtn");
+    ASSERT_NE(button, nullptr);
+    eng::Button& engine = *button->Self();
+    button->Lock();
+    button->SetScreenLocked(true);
+    button->SetScreenLocked(false);
+    EXPECT_FALSE(engine.Enabled()) << "the screen letting go does not end the click's own lock";
+    button->SetScreenLocked(true);
+    button->Unlock();
+    EXPECT_FALSE(engine.Enabled()) << "the click's time ending does not open a locked screen";
+    button->SetScreenLocked(false);
+    EXPECT_TRUE(engine.Enabled());
+}
+
 TEST_F(WidgetTest, TheSwitchClosedThenOpenedAtOnceEndsOpenAndInteractable) {
     auto* toggle = Part<game::SimpleToggle>("SettingUI/SoundBtn");
     ASSERT_NE(toggle, nullptr);
