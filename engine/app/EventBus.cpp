@@ -12,6 +12,14 @@ void EventBus::Register(std::string_view name, std::string_view group, const voi
     _entries.Add(Entry{std::string(name), std::string(group), std::move(key), owner, std::move(handler)});
 }
 
+Subscription EventBus::Subscribe(std::string_view name, std::string_view group, const void* owner, std::string key,
+                                Handler handler) {
+    auto id = _entries.Add(Entry{std::string(name), std::string(group), std::move(key), owner, std::move(handler)});
+    return Subscription(
+        this, id, [](void* bus, uint64_t i) noexcept { static_cast<EventBus*>(bus)->_entries.Remove(i); },
+        [](const void* bus, uint64_t i) noexcept { return static_cast<const EventBus*>(bus)->_entries.Contains(i); });
+}
+
 void EventBus::Remove(std::string_view name, std::string_view group, const void* owner, std::string_view key) {
     _entries.RemoveIf([&](const Entry& e) {
         return e.owner == owner && e.key == key && e.name == name && e.group == group;

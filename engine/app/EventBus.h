@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/CallbackList.h"
+#include "engine/core/Subscription.h"
 
 namespace eng {
 
@@ -44,6 +45,16 @@ public:
         Remove(name, group, owner, MethodKey(method));
     }
 
+    // The handler stays registered while the returned subscription lives; dropping it removes it.
+    Subscription Subscribe(std::string_view name, Handler handler, std::string_view group = DefaultGroup) {
+        return Subscribe(name, group, nullptr, {}, std::move(handler));
+    }
+    template <class T>
+    Subscription Subscribe(std::string_view name, T* owner, void (T::*method)(const std::any&),
+                           std::string_view group = DefaultGroup) {
+        return Subscribe(name, group, owner, MethodKey(method), [owner, method](const std::any& a) { (owner->*method)(a); });
+    }
+
     void Raise(std::string_view name, const std::any& payload = {}, std::string_view group = DefaultGroup);
     size_t HandlerCount(std::string_view name, std::string_view group = DefaultGroup) const;
     void Clear();
@@ -61,6 +72,8 @@ private:
         const void* owner;
         Handler handler;
     };
+    Subscription Subscribe(std::string_view name, std::string_view group, const void* owner, std::string key,
+                           Handler handler);
     CallbackList<Entry> _entries;
 };
 

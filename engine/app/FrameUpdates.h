@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/CallbackList.h"
+#include "engine/core/Subscription.h"
 
 namespace eng {
 
@@ -13,6 +14,8 @@ public:
     static FrameUpdates& Main();
     using Id = uint64_t;
     Id Add(std::function<void()> callback, int order = 0);
+    // The callback runs every frame while the returned subscription lives.
+    Subscription Subscribe(std::function<void()> callback, int order = 0);
     void Remove(Id id) noexcept;
     void Run();
     void Clear();

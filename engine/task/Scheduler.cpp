@@ -139,25 +139,15 @@ WaitAwaiter DelayRealtime(int ms, Guard guard) { return WaitAwaiter(Seconds(ms),
 WaitAwaiter NextFrame() { return WaitAwaiter(0, true, true, std::nullopt); }
 WaitAwaiter NextFrame(Guard guard) { return WaitAwaiter(0, true, true, std::move(guard)); }
 
-Subscription& Subscription::operator=(Subscription&& o) noexcept {
-    if (this != &o) {
-        Dispose();
-        _id = std::exchange(o._id, 0);
-    }
-    return *this;
-}
-
-void Subscription::Dispose() noexcept {
-    if (_id) Scheduler::Main().CancelWait(std::exchange(_id, 0));
-}
-
-bool Subscription::Active() const { return _id && Scheduler::Main().Pending(_id); }
-
 namespace Timer {
 Subscription After(int ms, std::function<void()> callback, bool scaled) {
     const FrameTime& t = Time();
     double wakeAt = (scaled ? t.time : t.unscaledTime) + Seconds(ms);
-    return Subscription(Scheduler::Main().AddTimer(std::move(callback), wakeAt, scaled));
+    Scheduler& scheduler = Scheduler::Main();
+    return Subscription(
+        &scheduler, scheduler.AddTimer(std::move(callback), wakeAt, scaled),
+        [](void* s, uint64_t id) noexcept { static_cast<Scheduler*>(s)->CancelWait(id); },
+        [](const void* s, uint64_t id) noexcept { return static_cast<const Scheduler*>(s)->Pending(id); });
 }
 }  // namespace Timer
 

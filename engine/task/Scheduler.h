@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/Lifetime.h"
+#include "engine/core/Subscription.h"
 #include "engine/core/Time.h"
 
 namespace eng {
@@ -74,28 +75,11 @@ WaitAwaiter DelayRealtime(int ms, Guard guard);
 WaitAwaiter NextFrame();
 WaitAwaiter NextFrame(Guard guard);
 
-// A one-shot timer's subscription; disposing (or destroying) it before it fires cancels the timer.
-class Subscription {
-public:
-    Subscription() = default;
-    explicit Subscription(uint64_t id) : _id(id) {}
-    Subscription(Subscription&& o) noexcept : _id(o._id) { o._id = 0; }
-    Subscription& operator=(Subscription&& o) noexcept;
-    Subscription(const Subscription&) = delete;
-    Subscription& operator=(const Subscription&) = delete;
-    ~Subscription() { Dispose(); }
-    void Dispose() noexcept;
-    bool Active() const;
-
-private:
-    uint64_t _id = 0;
-};
-
 // One-shot timers fired on the main thread by Scheduler::Tick, on scaled or unscaled time. An
 // exception thrown by the callback is logged as an error line.
 namespace Timer {
 // Keep the subscription: dropping it cancels the timer.
-[[nodiscard]] Subscription After(int ms, std::function<void()> callback, bool scaled = true);
+Subscription After(int ms, std::function<void()> callback, bool scaled = true);
 }
 
 }  // namespace eng
