@@ -64,7 +64,7 @@ void MainThreadDispatcher::Awake() {
         if (s.instance) return;
         s.instance = this;
     }
-    _update = eng::FrameUpdates::Main().Add([this] { Drain(); });
+    _update = eng::FrameUpdates::Main().Subscribe([this] { Drain(); });
 }
 
 void MainThreadDispatcher::OnDestroy() {
@@ -75,8 +75,7 @@ void MainThreadDispatcher::OnDestroy() {
         s.instance = nullptr;
         _queue.clear();
     }
-    eng::FrameUpdates::Main().Remove(_update);
-    _update = 0;
+    _update.Dispose();
 }
 
 void MainThreadDispatcher::Drain() {

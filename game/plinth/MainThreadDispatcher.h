@@ -30,7 +30,7 @@ public:
 private:
     std::vector<Sequence> _queue;
     std::vector<Sequence> _draining;  // swapped with the queue so the lock is not held while entries start
-    eng::FrameUpdates::Id _update = 0;
+    eng::Subscription _update;
 };
 
 }  // namespace PlinthNS

@@ -62,13 +62,12 @@ void Plinth::Awake() {
     testsdk::TestMediationSdk::Options::Declare();
     testsdk::TestAttributionSdk::Options::Declare();
     AddDumpSections();
-    _update = eng::FrameUpdates::Main().Add([this] { Update(); });
+    _update = eng::FrameUpdates::Main().Subscribe([this] { Update(); });
 }
 
 void Plinth::OnDestroy() {
     if (instance != this) return;
-    eng::FrameUpdates::Main().Remove(_update);
-    _update = 0;
+    _update.Dispose();
     EndRun();
     instance = nullptr;
 }

@@ -65,7 +65,7 @@ private:
 
     bool _initStarted = false;
     PlinthHeartbeat _heartbeat;
-    eng::FrameUpdates::Id _update = 0;
+    eng::Subscription _update;
 };
 
 }  // namespace PlinthNS

@@ -44,13 +44,13 @@ void GameZavController::Init() {
     }
     PlinthNS::Plinth::SetAttributionInfoListener(
         [this](const PlinthNS::AttributionInfo& info) { GetAttribution(info); });
-    eng::EventBus::Main().Register(events::EADEvent::Event, this, &GameZavController::OnRewardADHandler);
+    _onRewardAD = eng::EventBus::Main().Subscribe(events::EADEvent::Event, this, &GameZavController::OnRewardADHandler);
 }
 
 void GameZavController::Dispose() {
     if (!_wired) return;
     _wired = false;
-    eng::EventBus::Main().Remove(events::EADEvent::Event, this, &GameZavController::OnRewardADHandler);
+    _onRewardAD.Dispose();
     PlinthNS::Plinth::SetAttributionInfoListener(nullptr);
     if (ZavSdk* sdk = ZavSdk::instance; sdk && sdk->zavUIInterface == this) {
         sdk->zavUIInterface = nullptr;

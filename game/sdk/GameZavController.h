@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/app/ServiceRegistry.h"
+#include "engine/core/Subscription.h"
 #include "sdk/IZavController.h"
 #include "zav/CanShowResult.h"
 #include "zav/ZavConfig.h"
@@ -87,6 +88,7 @@ private:
     std::shared_ptr<const ZavNS::ZavConfig> _config;
     ZavNS::ZavCallbackManager* _zavCallbackManager = nullptr;
     bool _wired = false;
+    eng::Subscription _onRewardAD;
 };
 
 }  // namespace game

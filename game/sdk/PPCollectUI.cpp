@@ -45,7 +45,7 @@ void PPCollectUI::Awake() {
     _gameAd = ScreenService<IGameAD>();
     _zavController = ScreenService<IZavController>();
     _audio = ScreenService<IAudio>();
-    eng::EventBus::Main().Register(events::EZavAdCollect::Event, this, &PPCollectUI::OnZavCollectHandler);
+    _onZavCollect = eng::EventBus::Main().Subscribe(events::EZavAdCollect::Event, this, &PPCollectUI::OnZavCollectHandler);
     if (go_BtnAd) go_BtnAd->AddListener([this] { OnBtnAd(); });
     if (go_BtnNoThanks) go_BtnNoThanks->AddListener([this] { OnBtnNoThanks(); });
     if (go_BtnFreeCollect) go_BtnFreeCollect->AddListener([this] { OnBtnFree(); });
@@ -59,7 +59,7 @@ void PPCollectUI::OnEnable() {
 
 void PPCollectUI::OnDestroy() {
     _sequence.Kill();
-    eng::EventBus::Main().Remove(events::EZavAdCollect::Event, this, &PPCollectUI::OnZavCollectHandler);
+    _onZavCollect.Dispose();
 }
 
 void PPCollectUI::SetPositive(const eng::Color&) {}

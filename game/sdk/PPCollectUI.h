@@ -2,6 +2,7 @@
 #include <any>
 #include <memory>
 
+#include "engine/core/Subscription.h"
 #include "engine/tween/Sequence.h"
 #include "ui/BaseUI.h"
 
@@ -67,6 +68,7 @@ private:
     eng::Text* adTxtGreen = nullptr;
     std::shared_ptr<UIPPCollectData> _collectData;
     eng::Sequence _sequence;
+    eng::Subscription _onZavCollect;
     bool _started = false;
 };
 

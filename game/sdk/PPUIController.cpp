@@ -48,22 +48,18 @@ PPUIController::PPUIController(eng::AssetLoader& vfs) : UIController<PPCollectUI
     ComponentTypes::Register<PPCashOutUI>(CashOutName);
     ComponentTypes::Register<PPLoginUI>(LoginName);
     ComponentTypes::Register<PPRuleUI>(RuleName);
-    _dicEvents = {{events::U2GPPCollect::Event, &PPUIController::OnPPCollectHandler},
-                  {events::U2GPPLogin::Event, &PPUIController::OnPPLoginHandler},
-                  {events::U2GPPRule::Event, &PPUIController::OnPPRuleHandler},
-                  {events::U2GPPCashOut::Event, &PPUIController::OnPPCashOutHandler}};
-    for (const auto& [name, handler] : _dicEvents) eng::EventBus::Main().Register(name, this, handler);
+    using Handler = void (PPUIController::*)(const std::any&);
+    const std::pair<std::string_view, Handler> handlers[] = {
+        {events::U2GPPCollect::Event, &PPUIController::OnPPCollectHandler},
+        {events::U2GPPLogin::Event, &PPUIController::OnPPLoginHandler},
+        {events::U2GPPRule::Event, &PPUIController::OnPPRuleHandler},
+        {events::U2GPPCashOut::Event, &PPUIController::OnPPCashOutHandler}};
+    for (const auto& [name, handler] : handlers) _handlers.push_back(eng::EventBus::Main().Subscribe(name, this, handler));
     for (const char* name : {CollectName, CashOutName, LoginName, RuleName}) ScreenDump::Track(name);
 }
 
-PPUIController::~PPUIController() { RemoveHandlers(); }
-
-void PPUIController::RemoveHandlers() {
-    for (const auto& [name, handler] : _dicEvents) eng::EventBus::Main().Remove(name, this, handler);
-}
-
 void PPUIController::Dispose() {
-    RemoveHandlers();
+    _handlers.clear();
     for (auto& [name, info] : _dicPPInfo) info.Unload();
     _dicPPInfo.clear();
     // The collect screen went with its UIInfo.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/assets/AssetHandle.h"
+#include "engine/core/Subscription.h"
 #include "engine/scene/Ref.h"
 #include "sdk/IPPUI.h"
 #include "sdk/PPCollectUI.h"
@@ -34,7 +35,6 @@ public:
     };
 
     explicit PPUIController(eng::AssetLoader& vfs);
-    ~PPUIController() override;
 
     // `visible` is not used: the cash screens start hidden.
     eng::Task<> PreLoad(bool visible) override;
@@ -52,13 +52,10 @@ private:
     void OnPPLoginHandler(const std::any& payload);
     void OnPPRuleHandler(const std::any& payload);
     void OnPPCashOutHandler(const std::any& payload);
-    void RemoveHandlers();
     BaseUI* Shown(const std::string& name, bool open);
 
     std::map<std::string, UIInfo> _dicPPInfo;
-    using Handler = void (PPUIController::*)(const std::any&);
-    // In the order they are registered.
-    std::vector<std::pair<std::string_view, Handler>> _dicEvents;
+    std::vector<eng::Subscription> _handlers;
 };
 
 }  // namespace game

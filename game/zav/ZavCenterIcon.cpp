@@ -12,12 +12,11 @@ namespace ZavNS {
 void ZavCenterIcon::OnEnable() {
     _shown.reset();
     Update();
-    if (_update == 0) _update = eng::FrameUpdates::Main().Add([this] { Update(); });
+    if (!_update.Active()) _update = eng::FrameUpdates::Main().Subscribe([this] { Update(); });
 }
 
 void ZavCenterIcon::OnDisable() {
-    eng::FrameUpdates::Main().Remove(_update);
-    _update = 0;
+    _update.Dispose();
 }
 
 void ZavCenterIcon::Update() {

@@ -15,7 +15,7 @@ public:
 private:
     void Update();
 
-    eng::FrameUpdates::Id _update = 0;
+    eng::Subscription _update;
     std::optional<int> _shown;  // the balance on display, so the text is only rebuilt on a change
 };
 

@@ -12,12 +12,11 @@ void ZavUISpin::Deserialize(const eng::PrefabReader& reader) { rotateSpeed = rea
 
 // Only a visible spinner costs a frame callback.
 void ZavUISpin::OnEnable() {
-    if (_update == 0) _update = eng::FrameUpdates::Main().Add([this] { Update(); });
+    if (!_update.Active()) _update = eng::FrameUpdates::Main().Subscribe([this] { Update(); });
 }
 
 void ZavUISpin::OnDisable() {
-    eng::FrameUpdates::Main().Remove(_update);
-    _update = 0;
+    _update.Dispose();
 }
 
 void ZavUISpin::Update() {

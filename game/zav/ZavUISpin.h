@@ -17,7 +17,7 @@ public:
 private:
     void Update();
 
-    eng::FrameUpdates::Id _update = 0;
+    eng::Subscription _update;
 };
 
 }  // namespace ZavNS

@@ -55,7 +55,7 @@ AdCallbackInfo TestMediationSdk::TestInfo(const std::string& placementId) {
 TestMediationSdk::TestMediationSdk(std::optional<Options> options) : _given(std::move(options)) {}
 
 TestMediationSdk::~TestMediationSdk() {
-    if (_step) eng::FrameUpdates::Main().Remove(_step);
+    _step.Dispose();
     if (_worker) _worker->Stop();
     if (TestAdOverlay* overlay = _overlay.get()) eng::GameObject::Destroy(overlay->gameObject());
     if (TestBannerStrip* strip = _strip.get()) eng::GameObject::Destroy(strip->gameObject());
@@ -76,7 +76,7 @@ void TestMediationSdk::Init(const std::string&, const std::string&) {
     if (_initialised) return;
     _options = _given ? *_given : Options::FromSettings();
     _worker = std::make_unique<CallbackWorker>();
-    _step = eng::FrameUpdates::Main().Add([this] { Step(); }, kStepOrder);
+    _step = eng::FrameUpdates::Main().Subscribe([this] { Step(); }, kStepOrder);
     _initialised = true;
 }
 

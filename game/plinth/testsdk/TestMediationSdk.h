@@ -136,7 +136,7 @@ private:
     std::mt19937 _fillDice{20240601u};
     eng::Ref<TestAdOverlay> _overlay;
     eng::Ref<TestBannerStrip> _strip;
-    eng::FrameUpdates::Id _step = 0;
+    eng::Subscription _step;
     std::unique_ptr<CallbackWorker> _worker;
 };
 
