@@ -15,6 +15,7 @@ struct State {
     std::vector<std::pair<int, Sink>> sinks;
     int nextSinkId = 1;
     bool toStderr = true;
+    Level stderrLevel = Level::Info;
     std::FILE* file = nullptr;
     std::filesystem::path filePath;
     size_t fileBytes = 0;
@@ -71,7 +72,7 @@ void Write(Level level, std::string_view line) {
     text += "] ";
     text += line;
     text += '\n';
-    if (s.toStderr) {
+    if (s.toStderr && level >= s.stderrLevel) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fflush(stderr);
     }
@@ -134,6 +135,24 @@ void SetStderr(bool on) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     s.toStderr = on;
+}
+
+void SetStderrLevel(Level level) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.stderrLevel = level;
+}
+
+Level StderrLevel() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.stderrLevel;
+}
+
+std::optional<Level> ParseLevel(std::string_view name) {
+    for (Level level : {Level::Info, Level::Warning, Level::Error})
+        if (name == LevelName(level)) return level;
+    return std::nullopt;
 }
 
 Capture::Capture() {

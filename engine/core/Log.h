@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,12 @@ void OpenFile(const std::filesystem::path& file, size_t maxBytes = 1 << 20);
 void CloseFile();
 // Standard error output can be silenced (benchmarks, soak runs); sinks and the file still get every line.
 void SetStderr(bool on);
+// Lines below `level` are kept off standard error; sinks and the file still get every line. Info (all
+// lines) until set.
+void SetStderrLevel(Level level);
+Level StderrLevel();
+// "info", "warning" or "error"; nothing for any other text.
+std::optional<Level> ParseLevel(std::string_view name);
 
 // Collects lines for the lifetime of the object; handy in tests.
 class Capture {

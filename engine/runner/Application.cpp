@@ -47,6 +47,24 @@ std::optional<std::string> ReadText(const std::filesystem::path& file, std::stri
     return std::nullopt;
 }
 
+// The terminal gets warnings and errors unless asked for more; the log file always gets every line,
+// and the terminal says where it is whenever it shows less.
+void QuietTerminal(const Options& options, const std::filesystem::path& logFile) {
+    constexpr const char* key = "log.level";
+    Settings::Known(key);
+    log::Level level = log::Level::Warning;
+    if (Settings::Has(key)) {
+        const std::string name = Settings::GetString(key);
+        if (auto parsed = log::ParseLevel(name))
+            level = *parsed;
+        else
+            log::Warning("setting log.level: expected \"info\", \"warning\" or \"error\", not \"" + name + "\"");
+    }
+    if (options.verbose) level = log::Level::Info;
+    log::SetStderrLevel(level);
+    if (level != log::Level::Info) std::fprintf(stderr, "linkfall: the full log is in %s\n", logFile.c_str());
+}
+
 int Run(int argc, char** argv, const AppHooks& hooks) {
     OptionParser parser;
     for (const auto& option : hooks.options) parser.Add(option);
@@ -87,7 +105,9 @@ int Run(int argc, char** argv, const AppHooks& hooks) {
         }
     }
 
-    log::OpenFile(Platform::DataDir() / "linkfall.log");
+    const std::filesystem::path logFile = Platform::DataDir() / "linkfall.log";
+    log::OpenFile(logFile);
+    QuietTerminal(options, logFile);
     if (options.seed) Rng().Seed(*options.seed);
     SetRunOptions(options);
     log::Info("linkfall " + std::string(Platform::Version()) + ", data " + Platform::DataDir().string() +

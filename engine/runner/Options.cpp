@@ -107,6 +107,8 @@ OptionParser::OptionParser() {
              return std::nullopt;
          }},
         {"--settings", "FILE", "JSON object of settings (server addresses and the like)", path(&Options::settings)},
+        {"--verbose", "", "show every log line on standard error, not only warnings and errors",
+         [](std::string_view, Options& o) -> std::optional<std::string> { o.verbose = true; return std::nullopt; }},
         {"--help", "", "print this help and exit",
          [](std::string_view, Options& o) -> std::optional<std::string> { o.help = true; return std::nullopt; }},
     };

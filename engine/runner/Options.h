@@ -24,6 +24,7 @@ struct Options {
     std::filesystem::path screenshot;
     std::optional<uint64_t> frames;   // empty: no frame limit
     std::filesystem::path settings;
+    bool verbose = false;             // every log line on standard error, not only warnings and errors
     bool help = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/ReportOnce.h"
 #include "engine/net/HttpClient.h"
 #include "engine/task/Scheduler.h"
 #include "engine/task/Task.h"
@@ -21,6 +22,12 @@ namespace {
 std::atomic<bool> debugOn{false};
 
 constexpr int kHttpTimeoutMs = 5000;
+
+// The log service is retried every few seconds while it is down; the terminal hears of it once.
+eng::log::ReportOnce& Reports() {
+    static eng::log::ReportOnce reports;
+    return reports;
+}
 
 eng::Task<> RunLater(eng::Guard owner, int ms, std::function<void()> run) {
     co_await eng::Delay(ms, owner);
@@ -96,13 +103,14 @@ void PlinthBase::HttpSend(eng::Guard owner, const HttpBean& bean, Success succes
         for (const auto& header : *bean.headers) request.headers.push_back(header);
     eng::HttpClient::Main().Send(
         std::move(request),
-        [success = std::move(success), fail = std::move(fail)](const eng::HttpResponse& response) {
+        [url = bean.url, success = std::move(success), fail = std::move(fail)](const eng::HttpResponse& response) {
             if (!response.Ok()) {
-                eng::log::Warning("zav: http request failed");
-                eng::log::Warning("zav:" + response.error);
+                eng::log::Write(Reports().Failure(url, response.error),
+                                "zav: http request failed: " + response.error + " (" + url + ")");
                 if (fail) fail(response.status, response.error);
                 return;
             }
+            if (Reports().Success(url)) eng::log::Warning("zav: " + url + " answers again");
             if (success) success(response.body);
         },
         std::move(owner));

@@ -16,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/ReportOnce.h"
 #include "engine/format/Md5.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/GameObject.h"
@@ -40,15 +41,23 @@ const RE2& EmailPattern() {
     return pattern;
 }
 
-void Finish(const eng::HttpResponse& response, bool toEngineLog, const ZavBase::HttpSuccess& success,
-            const ZavBase::HttpFail& fail) {
+// The time endpoint is asked at every start and by every retry; a server that stays away is one
+// error on the terminal, not one per try.
+eng::log::ReportOnce& Reports() {
+    static eng::log::ReportOnce reports(eng::log::Level::Error);
+    return reports;
+}
+
+void Finish(const std::string& url, const eng::HttpResponse& response, bool toEngineLog,
+            const ZavBase::HttpSuccess& success, const ZavBase::HttpFail& fail) {
     if (response.Ok()) {
+        if (toEngineLog && Reports().Success(url)) eng::log::Warning("zav: " + url + " answers again");
         if (success) success(response.body);
         return;
     }
     if (toEngineLog) {
-        eng::log::Error("zav: http request failed");
-        eng::log::Error("zav:" + response.error);
+        eng::log::Write(Reports().Failure(url, response.error),
+                        "zav: http request failed: " + response.error + " (" + url + ")");
     } else {
         ZavBase::Log("zav: http request failed");
         ZavBase::Log("zav:" + response.error);
@@ -137,8 +146,8 @@ void ZavBase::HttpGET(eng::Guard owner, const std::string& url, HttpSuccess succ
     request.connectTimeoutMs = std::min(kConnectTimeoutMs, g_getTimeoutMs);
     eng::HttpClient::Main().Send(
         std::move(request),
-        [success = std::move(success), fail = std::move(fail)](const eng::HttpResponse& response) {
-            Finish(response, true, success, fail);
+        [url, success = std::move(success), fail = std::move(fail)](const eng::HttpResponse& response) {
+            Finish(url, response, true, success, fail);
         },
         owner);
 }
@@ -160,8 +169,8 @@ void ZavBase::HttpPostJson(eng::Guard owner, const std::string& url, const std::
     }
     eng::HttpClient::Main().Send(
         std::move(request),
-        [success = std::move(success), fail = std::move(fail)](const eng::HttpResponse& response) {
-            Finish(response, false, success, fail);
+        [url, success = std::move(success), fail = std::move(fail)](const eng::HttpResponse& response) {
+            Finish(url, response, false, success, fail);
         },
         owner);
 }

@@ -7,6 +7,7 @@
 
 #include "ScratchDir.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReportOnce.h"
 
 using namespace eng;
 
@@ -93,3 +94,34 @@ TEST_F(LogTest, AnUnwritableFileIsNoReasonToFail) {
 }
 
 }  // namespace
+
+TEST(LogLevels, NamesParseToLevelsAndNothingElseDoes) {
+    EXPECT_EQ(log::ParseLevel("info"), log::Level::Info);
+    EXPECT_EQ(log::ParseLevel("warning"), log::Level::Warning);
+    EXPECT_EQ(log::ParseLevel("error"), log::Level::Error);
+    for (const char* bad : {"", "Info", "warn", "debug", "error "}) EXPECT_FALSE(log::ParseLevel(bad)) << bad;
+}
+
+TEST(ReportOnceTest, AFailureIsNewsOnceUntilItsStateChangesOrTheKeyWorksAgain) {
+    struct Step {
+        const char* key;
+        const char* state;  // nullptr: a success
+        bool news;
+    };
+    const Step steps[] = {
+        {"a", "refused", true},   {"a", "refused", false}, {"a", "refused", false},
+        {"b", "refused", true},   // another endpoint has a state of its own
+        {"a", "timeout", true},   {"a", "timeout", false}, {"a", "refused", true},
+        {"a", nullptr, true},     // back: said once
+        {"a", nullptr, false},    {"a", "refused", true},  {"c", nullptr, false},
+    };
+    log::ReportOnce reports(log::Level::Error);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE(i);
+        if (s.state)
+            EXPECT_EQ(reports.Failure(s.key, s.state), s.news ? log::Level::Error : log::Level::Info);
+        else
+            EXPECT_EQ(reports.Success(s.key), s.news);
+    }
+}

@@ -270,4 +270,50 @@ TEST_F(EngineTest, ScriptEndHookMayKeepTheProgramRunningButNotAfterQuit) {
     }
 }
 
+TEST(RunnerTerminal, ShowsWarningsAndWhereTheLogIsUnlessAskedForEveryLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* level;  // the log.level setting; nullptr: not set
+        bool infoShown, warningShown;
+    };
+    const Case cases[] = {
+        {"default", {}, nullptr, false, true},
+        {"--verbose", {"--verbose"}, nullptr, true, true},
+        {"log.level info", {}, "info", true, true},
+        {"log.level error", {}, "error", false, false},
+        {"--verbose beats the setting", {"--verbose"}, "error", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        // An unknown setting is the warning every run gets here.
+        eng::Json settings{{"no_such_setting", 1}};
+        if (c.level) settings["log"] = {{"level", c.level}};
+        std::ofstream(dir / "settings.json") << settings.dump();
+        auto args = Headless(dir, {"--no-render", "--frames", "3", "--settings", (dir / "settings.json").string()});
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        RunResult r = RunLinkfall(args, dir.Path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string logFile = (dir / "data" / "linkfall.log").string();
+        EXPECT_EQ(r.err.find("[info] linkfall ") != std::string::npos, c.infoShown) << r.err;
+        EXPECT_EQ(r.err.find("[warning] unknown setting \"no_such_setting\"") != std::string::npos, c.warningShown)
+            << r.err;
+        EXPECT_EQ(r.err.find("the full log is in " + logFile) != std::string::npos, !c.infoShown) << r.err;
+        const std::string file = ReadAll(logFile);
+        EXPECT_NE(file.find("[info] linkfall "), std::string::npos) << "the file keeps every line";
+        EXPECT_NE(file.find("[warning] unknown setting"), std::string::npos);
+    }
+}
+
+TEST(RunnerTerminal, AnUnknownLogLevelIsAWarningAndLeavesTheDefault) {
+    TempDir dir;
+    std::ofstream(dir / "settings.json") << R"({"log": {"level": "loud"}})";
+    RunResult r = RunLinkfall(Headless(dir, {"--no-render", "--frames", "3", "--settings",
+                                             (dir / "settings.json").string()}), dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("[warning] setting log.level"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[info]"), std::string::npos) << r.err;
+}
+
 }  // namespace

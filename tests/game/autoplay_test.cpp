@@ -31,7 +31,7 @@ protected:
 };
 
 std::vector<std::string> Args(const std::filesystem::path& data, std::vector<std::string> extra) {
-    std::vector<std::string> args{"--headless", "--no-render", "--fixed-dt", "16", "--seed", "7",
+    std::vector<std::string> args{"--headless", "--no-render", "--verbose", "--fixed-dt", "16", "--seed", "7",
                                   "--data-dir", data.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;

@@ -222,5 +222,32 @@ TEST_F(AnalyticsTest, LoggingFromThreadsWhileTheMainThreadSendsLosesNothing) {
     EXPECT_EQ(analytics.Dropped(), 0);
 }
 
+TEST_F(AnalyticsTest, AnEndpointThatKeepsFailingIsOneWarningUntilItAnswersAgain) {
+    eng::log::Capture log;
+    auto send = [&](int times) {
+        for (int i = 0; i < times; ++i) PlinthBase::HttpSend(_owner.GetGuard(), HttpBean{HttpMethod::POST, sink.Url(), "{}", {}}, {}, {});
+        SettleHttp();
+    };
+    auto warnings = [&] {
+        int n = 0;
+        for (size_t i = 0; i < log.Lines().size(); ++i) n += log.Levels()[i] != eng::log::Level::Info;
+        return n;
+    };
+    sink.SetStatus(503);
+    send(20);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_EQ(log.Lines().size(), 20u) << "the log file still gets every failure";
+    sink.SetStatus(500);
+    send(3);
+    EXPECT_EQ(warnings(), 2) << "a different error is news";
+    sink.SetStatus(200);
+    send(5);
+    EXPECT_EQ(warnings(), 3) << "answering again is said once";
+    EXPECT_TRUE(log.Contains("answers again", eng::log::Level::Warning));
+    sink.SetStatus(500);
+    send(2);
+    EXPECT_EQ(warnings(), 4) << "failing after a success is news again";
+}
+
 }  // namespace
 }  // namespace plinth_test
