@@ -21,7 +21,7 @@ std::string Save(const std::string& level, const std::string& global = "{}") {
 class StartupTest : public spine_test::DataDirTest {
 protected:
     std::vector<std::string> Args(std::vector<std::string> extra) const {
-        std::vector<std::string> args{"--headless", "--no-render", "--fixed-dt", "16", "--seed", "3", "--data-dir",
+        std::vector<std::string> args{"--headless", "--no-render", "--verbose", "--fixed-dt", "16", "--seed", "3", "--data-dir",
                                       _dir.Path().string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;

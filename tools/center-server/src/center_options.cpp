@@ -42,7 +42,7 @@ OptionsResult ParseCenterOptions(const std::vector<std::string>& args, const cha
     }
     const bool isFlag = name == "--help" || name == "-h" || name == "--closed";
     const bool takesValue = name == "--port" || name == "--host" || name == "--secret" || name == "--rules" ||
-                            name == "--db" || name == "--allow-origin";
+                            name == "--db" || name == "--allow-origin" || name == "--parent-pid";
     if (!isFlag && !takesValue) {
       result.error = name.starts_with("-") ? "unknown option " + name : "unexpected argument " + name;
       return result;
@@ -73,6 +73,15 @@ OptionsResult ParseCenterOptions(const std::vector<std::string>& args, const cha
         return result;
       }
       options.port = *port;
+    } else if (name == "--parent-pid") {
+      int pid = 0;
+      const char* end = value->data() + value->size();
+      auto [ptr, ec] = std::from_chars(value->data(), end, pid);
+      if (value->empty() || ec != std::errc() || ptr != end || pid < 1) {
+        result.error = "option --parent-pid needs a process id";
+        return result;
+      }
+      options.parentPid = pid;
     } else if (name == "--host") {
       options.host = *value;
     } else if (name == "--secret") {
@@ -116,6 +125,7 @@ std::string CenterUsage() {
          "  --closed       answer rule requests with code 1 (center closed)\n"
          "  --allow-origin ORIGIN\n"
          "                 let pages from ORIGIN call the center from a browser (repeatable)\n"
+         "  --parent-pid N stop when process N, the one that started the server, ends\n"
          "  --help         show this text\n";
 }
 

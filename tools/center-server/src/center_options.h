@@ -14,6 +14,7 @@ struct CenterOptions {
   bool closed = false;
   // Page origins ("https://host[:port]") whose scripts may call the center from a browser.
   std::vector<std::string> allowOrigins;
+  int parentPid = 0;  // 0: none; else the server ends with this process, its parent
   bool help = false;
 };
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include "center_options.h"
 #include "center_server.h"
@@ -42,6 +44,16 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  if (options.parentPid) {
+    // A development server must not outlive the run that started it, even one killed without a
+    // chance to clean up: the kernel sends SIGTERM when the parent ends. A parent that ended before
+    // this line shows as a different parent id.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != options.parentPid) {
+      std::cerr << "linkfall-center: process " << options.parentPid << " is not running this server\n";
+      return 1;
+    }
+  }
 
   try {
     const center::RuleBook rules = center::RuleBook::FromFile(options.rulesPath);

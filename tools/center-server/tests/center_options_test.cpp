@@ -20,7 +20,8 @@ TEST(CenterOptionsTest, DefaultsAreLoopbackInMemory) {
 
 TEST(CenterOptionsTest, ReadsEveryOptionInBothSpellings) {
   const OptionsResult r = ParseCenterOptions(
-      {"--rules=r.json", "--secret", "s", "--host", "0.0.0.0", "--port=0", "--db", "c.db", "--closed"}, nullptr);
+      {"--rules=r.json", "--secret", "s", "--host", "0.0.0.0", "--port=0", "--db", "c.db", "--closed", "--parent-pid", "42"},
+      nullptr);
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.rulesPath, "r.json");
   EXPECT_EQ(r.options.secret, "s");
@@ -28,6 +29,7 @@ TEST(CenterOptionsTest, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(r.options.port, 0);
   EXPECT_EQ(r.options.dbPath, "c.db");
   EXPECT_TRUE(r.options.closed);
+  EXPECT_EQ(r.options.parentPid, 42);
 }
 
 TEST(CenterOptionsTest, AllowOriginIsRepeatable) {
@@ -95,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "option --allow-origin needs an origin such as http://127.0.0.1:8080"},
         BadArgsCase{"origin_missing", {"--rules", "r", "--secret", "s", "--allow-origin"},
                     "option --allow-origin needs a value"},
+        BadArgsCase{"parent_pid_word", {"--rules", "r", "--secret", "s", "--parent-pid", "me"},
+                    "option --parent-pid needs a process id"},
+        BadArgsCase{"parent_pid_zero", {"--rules", "r", "--secret", "s", "--parent-pid=0"},
+                    "option --parent-pid needs a process id"},
         BadArgsCase{"empty_db", {"--rules", "r", "--secret", "s", "--db", ""}, "option --db needs a value"}),
     [](const testing::TestParamInfo<BadArgsCase>& info) { return std::string(info.param.name); });
 

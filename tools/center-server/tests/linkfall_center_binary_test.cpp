@@ -184,10 +184,62 @@ INSTANTIATE_TEST_SUITE_P(
                                      "option --secret is required (or set LINKFALL_CENTER_SECRET)"},
                     FailingStartCase{"missing_rules_file", {"--rules", "/nonexistent/rules.json", "--secret", "s"}, 1,
                                      "cannot read rules file /nonexistent/rules.json"},
+                    FailingStartCase{"not_the_parent",
+                                     {"--rules", CENTER_SAMPLE_RULES, "--secret", "s", "--port", "0", "--parent-pid", "1"},
+                                     1, "process 1 is not running this server"},
                     FailingStartCase{"unusable_db", {"--rules", CENTER_SAMPLE_RULES, "--secret", "s", "--db",
                                                      "/nonexistent/center.db", "--port", "0"},
                                      1, "cannot open database /nonexistent/center.db: unable to open database file"}),
     [](const testing::TestParamInfo<FailingStartCase>& info) { return std::string(info.param.name); });
+
+// Whether `pid` is a live process (a zombie waiting for a reaper counts as ended).
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const auto close = text.rfind(") ");
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
+}
+
+TEST(LinkfallCenterBinaryTest, EndsWhenTheParentThatNamedItIsKilled) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t middle = fork();
+  if (middle == 0) {
+    // The parent: starts the server naming itself, then waits to be killed without a chance to clean up.
+    std::string self = std::to_string(getpid());
+    std::vector<std::string> args{CENTER_BINARY, "--rules", CENTER_SAMPLE_RULES, "--secret", kSecret,
+                                  "--port", "0", "--parent-pid", self};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) _exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    pid_t server = 0;
+    if (posix_spawn(&server, argv[0], &actions, nullptr, argv.data(), environ) != 0) server = -1;
+    close(out[1]);
+    // Reported once it listens, so that the kill below finds it running under this parent.
+    char c = 0;
+    while (server > 0 && read(out[0], &c, 1) == 1 && c != '\n') {
+    }
+    (void)!write(fds[1], &server, sizeof server);
+    for (;;) pause();
+  }
+  close(fds[1]);
+  pid_t server = 0;
+  ASSERT_EQ(read(fds[0], &server, sizeof server), static_cast<ssize_t>(sizeof server));
+  close(fds[0]);
+  ASSERT_GT(server, 0);
+  kill(middle, SIGKILL);
+  waitpid(middle, nullptr, 0);
+  // Generous: only a server that never ends fails this.
+  for (int i = 0; i < 3000 && Running(server); ++i) usleep(10000);
+  EXPECT_FALSE(Running(server));
+  if (Running(server)) kill(server, SIGKILL);
+}
 
 TEST(LinkfallCenterBinaryTest, HelpPrintsUsage) {
   Child child({"--help"}, nullptr);
