@@ -17,6 +17,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/task/Scheduler.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "handler/CommandController.h"
 #include "handler/ICommand.h"
 #include "progress/IGlobal.h"
@@ -33,6 +34,11 @@ constexpr int TakeFrames = 30;
 // Frames of waiting for the board to settle before autoplay gives up on it.
 constexpr int SettleFrames = 6000;
 constexpr int MaxRefusedDrags = 3;
+// How long a pressed advert button may take to bring up its advert before "no thanks" is pressed.
+constexpr int AdvertFrames = 120;
+
+constexpr const char* CollectScreen = "PPCollectUI";
+constexpr const char* AdvertScreen = "TestAd";
 
 eng::ServiceRegistry* Registry() { return eng::ServiceRegistry::Main(); }
 
@@ -42,6 +48,31 @@ bool BoardIdle() {
     if (!r || !r->IsBuilt<ICommand>() || !r->IsBuilt<ITouch>()) return false;
     auto* command = dynamic_cast<CommandController*>(&r->Get<ICommand>());
     return command && command->Running() && command->QueuedCount() == 0 && !r->Get<ITouch>().IsLocked();
+}
+
+eng::GameObject* Shown(const char* screen, const char* name = nullptr) {
+    eng::GameObject* object = eng::GameObject::Find(screen);
+    if (!object || !object->ActiveInHierarchy()) return nullptr;
+    if (name && eng::FindScreenObject(screen, name, object)) return nullptr;
+    return object;
+}
+
+// Puts the pointer down at the centre of the object (the caller lifts it a frame later); false when
+// the object is not shown.
+bool PressOn(const char* screen, const char* name) {
+    eng::GameObject* object = Shown(screen, name);
+    auto* rect = object ? object->GetComponent<eng::RectTransform>() : nullptr;
+    if (!rect) return false;
+    const eng::Vec2 centre = rect->ScreenRect().Center();
+    eng::Input::InjectDown(centre.x, centre.y);
+    return true;
+}
+
+// The test advert counts down its reward before it may be closed with the reward.
+bool AdvertCountingDown() {
+    eng::GameObject* countdown = Shown(AdvertScreen, "Countdown");
+    auto* text = countdown ? countdown->GetComponent<eng::Text>() : nullptr;
+    return text && text->GetText().starts_with("Reward in");
 }
 
 bool BoardLocked() {
@@ -150,11 +181,33 @@ eng::Task<> Autoplay::Press(std::string_view button, std::string_view request) {
     co_await eng::NextFrame();
 }
 
+eng::Task<> Autoplay::TakeRewards() {
+    int sinceAdvertPress = -1;  // frames since the advert button was pressed; -1: not pressed
+    for (int i = 0; i < SettleFrames; ++i) {
+        if (Shown(AdvertScreen)) {
+            sinceAdvertPress = -1;
+            if (!AdvertCountingDown()) PressOn(AdvertScreen, "CloseBtn");
+        } else if (!Shown(CollectScreen)) {
+            co_return;
+        } else if (sinceAdvertPress < 0) {
+            // A screen closing after its press still shows for a few frames; one press is enough.
+            if (PressOn(CollectScreen, "BtnFreeCollect") || PressOn(CollectScreen, "BtnAd")) sinceAdvertPress = 0;
+        } else if (++sinceAdvertPress == AdvertFrames) {
+            PressOn(CollectScreen, "BtnNoThanks");
+        }
+        co_await eng::NextFrame();
+        eng::Input::InjectUp();
+        co_await eng::NextFrame();
+    }
+    throw std::runtime_error("a reward pop-up did not close");
+}
+
 eng::Task<> Autoplay::Play() {
     ChainFinder finder;
     int refused = 0;
     try {
         while (_played < _requested) {
+            co_await TakeRewards();
             co_await WaitIdle();
             auto* matrix = dynamic_cast<IStageMatrix*>(&Registry()->Get<IStage>());
             if (!matrix) throw std::runtime_error("the board service has no cells");
@@ -178,6 +231,7 @@ eng::Task<> Autoplay::Play() {
             ++_played;
         }
         co_await WaitIdle();
+        co_await TakeRewards();
         Finish("done");
     } catch (const std::exception& e) {
         Finish(std::string("stopped early: ") + e.what());

@@ -14,7 +14,9 @@ namespace game {
 // `--autoplay N`: plays N moves through the real input path, as a player would. Each move drags
 // the longest chain the link rule allows with the pointer, then waits until the board is unlocked
 // and every queued command has run. A board without a chain is shuffled or filtered with a free
-// prop use when there is one; otherwise autoplay stops early and says so. It starts at the first
+// prop use when there is one; otherwise autoplay stops early and says so. A reward pop-up is taken
+// as a keen player would: a free reward collected at once, an advert one by watching the advert to
+// its end (no advert to watch: "no thanks"). It starts at the first
 // "GameStart", or after the script when one is given, and ends the program when it is done.
 class Autoplay {
 public:
@@ -38,6 +40,8 @@ private:
     // Presses the tool-bar button of a free shuffle or filter; false when there is none.
     eng::Task<bool> UseFreeProp();
     eng::Task<> Press(std::string_view button, std::string_view request);
+    // Takes the reward pop-ups (and their adverts) until none is shown.
+    eng::Task<> TakeRewards();
     void Finish(const std::string& why);
 
     int _requested = 0;

@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "plinth/PlinthAd.h"
 #include "plinth/PlinthConfig.h"
+#include "plinth/testsdk/TestAdOverlay.h"
+#include "ui/ScreenDump.h"
 
 namespace game {
 
@@ -23,7 +25,11 @@ std::optional<PlinthNS::PlinthConfig> Loader(std::optional<PlinthNS::PlinthConfi
 
 }  // namespace
 
-GameADController::GameADController() { InitSDK(); }
+GameADController::GameADController() {
+    // A shown test advert covers every screen; scripts and the dump see it as a screen of its own.
+    ScreenDump::Track(PlinthNS::testsdk::TestAdOverlay::RootName);
+    InitSDK();
+}
 
 GameADController::~GameADController() { Dispose(); }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Settings.h"
 #include "engine/scene/GameObject.h"
 #include "zav/ZavBase.h"
+#include "zav/ZavDump.h"
 
 namespace ZavNS {
 
@@ -27,6 +28,8 @@ std::string FromEnvOrSetting(const char* env, const char* key) {
     if (value && *value) return value;
     return eng::Settings::GetString(key, "");
 }
+
+constexpr const char* kDebugSetting = "center.debug";
 
 std::string Endpoint(std::string_view path) {
     std::string base = FromEnvOrSetting("LINKFALL_CENTER_URL", "center.base_url");
@@ -63,7 +66,11 @@ void ZavSdk::Awake() {
     }
     gameObject().DontDestroyOnLoad();
     instance = this;
+    // The scene object's switch, unless the settings say otherwise for this run.
+    eng::Settings::Known(kDebugSetting);
+    if (eng::Settings::Has(kDebugSetting)) debug = eng::Settings::GetBool(kDebugSetting, debug);
     ZavBase::SetDebug(debug);
+    ZavDump::Install();
     zavCallbackManager = std::make_unique<ZavCallbackManager>(*this);
     achievementManager = std::make_unique<ZavAchievementManager>();
     CallWorldTime();
@@ -71,6 +78,7 @@ void ZavSdk::Awake() {
 
 void ZavSdk::OnDestroy() {
     if (instance != this) return;
+    ZavDump::Remove();
     // A later object starts a new center from scratch.
     instance = nullptr;
     zavStatus = ZavStatus::NOT_INIT;

@@ -13,6 +13,7 @@
 #include "engine/app/EventBus.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/runner/Dump.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Button.h"
@@ -113,6 +114,30 @@ TEST_F(CashFlowTest, TheCenterOpensAndTheDailyRewardIsCollectedFree) {
     EXPECT_FALSE(Shown("PPCollectUI"));
     EXPECT_EQ(Balance(), value);
     EXPECT_EQ(paid, std::vector<int>{value});
+}
+
+TEST_F(CashFlowTest, TheDumpShowsTheCentersStoreAfterACollect) {
+    BootOpen();
+    eng::Json before = eng::Dump::Build()["center"];
+    EXPECT_EQ(before["status"], "ZAV_OPEN");
+    EXPECT_EQ(before["balance"], 0);
+    ASSERT_TRUE(before["review_ids"].is_string());
+    EXPECT_EQ(before["counters"].value("get_cash_number", 0), 0);
+    const int value = Get<game::IZavController>().Result()->value;
+
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    ZavNS::ZavSdk::GetAchievementManager()->SaveReviewID("17");
+    const eng::Json after = eng::Dump::Build()["center"];
+    EXPECT_EQ(after["balance"], value);
+    EXPECT_EQ(after["review_ids"], before["review_ids"].get<std::string>() + ",17");
+    const eng::Json& counters = after["counters"];
+    EXPECT_EQ(counters["get_cash_number"], 1);
+    EXPECT_EQ(counters["today_get_cash_number"], 1);
+    EXPECT_EQ(counters["active_day"], 1) << "the time request counted the day";
+    EXPECT_TRUE(counters["last_date"].is_string());
+    EXPECT_FALSE(counters.contains("cash_amount")) << "the balance has its own member";
+    EXPECT_FALSE(counters.contains("review_ids"));
 }
 
 TEST_F(CashFlowTest, AnAdvertOfferPaysOnlyAfterTheRewardAndShowsNoThanksLate) {

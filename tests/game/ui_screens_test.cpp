@@ -34,7 +34,7 @@ TEST_F(ScreensTest, AfterStartOnlyTheGameScreenShowsAndEverySideScreenIsLoadedHi
     eng::Json screens = Screens();
     EXPECT_EQ(screens, (eng::Json{{"GameUI", true}, {"Loading", false}, {"SettingUI", false}, {"ResetUI", false},
                                   {"InfoUI", false}, {"TipUI", false}, {"PPCollectUI", false},
-                                  {"PPCashOutUI", false}, {"PPLoginUI", false}, {"PPRuleUI", false}}));
+                                  {"PPCashOutUI", false}, {"PPLoginUI", false}, {"PPRuleUI", false}, {"TestAd", false}}));
     for (const char* root : {"SettingUI", "ResetUI", "InfoUI", "TipUI", "PPCollectUI", "PPCashOutUI", "PPLoginUI",
                              "PPRuleUI"})
         EXPECT_NE(eng::GameObject::Find(root), nullptr) << root << " is not loaded";

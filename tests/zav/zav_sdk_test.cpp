@@ -12,6 +12,8 @@
 #include "ZavSampleAnswer.h"
 #include "ZavTestSupport.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/ScratchDir.h"
 #include "zav/ZavSdk.h"
 
 using namespace ZavNS;
@@ -225,6 +227,36 @@ TEST_F(ZavSdkTest, UploadLogPassesEventsToTheHostAndLogsThemInDebug) {
     EXPECT_EQ(_host.events.back().first, "custom");
     EXPECT_EQ(_host.events.back().second, (ZavSdk::StringMap{{"k", "v"}}));
     EXPECT_TRUE(capture.Contains("zav:upload log:custom {\"k\":\"v\"}"));
+}
+
+TEST_F(ZavSdkTest, TheDebugSettingSwitchesTheCentersOwnLinesEitherWay) {
+    struct Case {
+        bool objectDebug;
+        const char* setting;  // the settings file's text; nullptr: none
+        bool lines;
+    };
+    const Case cases[] = {
+        {false, nullptr, false},
+        {true, nullptr, true},
+        {false, R"({"center": {"debug": true}})", true},
+        {true, R"({"center": {"debug": false}})", false},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "no setting");
+        eng::Settings::Clear();
+        if (c.setting) {
+            ScratchDir::WriteBytes(dir / "settings.json", c.setting);
+            eng::Settings::Load(dir / "settings.json");
+        }
+        eng::log::Capture capture;
+        _objects.Make(c.objectDebug);
+        ZavSdk::SetZavUIInterface(nullptr);
+        EXPECT_EQ(capture.Contains("zav:set UI interface"), c.lines);
+        _objects.DestroyAll();
+        ZavBase::SetDebug(false);
+    }
+    eng::Settings::Clear();
 }
 
 }  // namespace
