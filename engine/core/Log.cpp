@@ -105,7 +105,7 @@ void RemoveSink(int id) {
     std::erase_if(s.sinks, [id](const auto& entry) { return entry.first == id; });
 }
 
-void OpenFile(const std::filesystem::path& file, size_t maxBytes) {
+bool OpenFile(const std::filesystem::path& file, size_t maxBytes) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     if (s.file) std::fclose(s.file);
@@ -118,10 +118,11 @@ void OpenFile(const std::filesystem::path& file, size_t maxBytes) {
     if (!s.file) {
         // No log file is no reason to stop the game; the other outputs still get every line.
         if (s.toStderr) std::fprintf(stderr, "cannot open log file %s\n", file.c_str());
-        return;
+        return false;
     }
     auto size = std::filesystem::file_size(file, ec);
     if (!ec) s.fileBytes = size_t(size);
+    return true;
 }
 
 void CloseFile() {

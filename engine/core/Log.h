@@ -22,7 +22,8 @@ int AddSink(Sink sink);
 void RemoveSink(int id);
 
 // Starts writing to `file`; when it grows past `maxBytes` it is moved to `file` + ".1" and restarted.
-void OpenFile(const std::filesystem::path& file, size_t maxBytes = 1 << 20);
+// False when the file cannot be opened (the other outputs still get every line).
+bool OpenFile(const std::filesystem::path& file, size_t maxBytes = 1 << 20);
 void CloseFile();
 // Standard error output can be silenced (benchmarks, soak runs); sinks and the file still get every line.
 void SetStderr(bool on);

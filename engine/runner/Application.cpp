@@ -48,8 +48,9 @@ std::optional<std::string> ReadText(const std::filesystem::path& file, std::stri
 }
 
 // The terminal gets warnings and errors unless asked for more; the log file always gets every line,
-// and the terminal says where it is whenever it shows less.
-void QuietTerminal(const Options& options, const std::filesystem::path& logFile) {
+// and the terminal says where it is whenever it shows less. Without a log file the terminal is
+// where every line goes.
+void QuietTerminal(const Options& options, const std::filesystem::path* logFile) {
     constexpr const char* key = "log.level";
     Settings::Known(key);
     log::Level level = log::Level::Warning;
@@ -60,9 +61,9 @@ void QuietTerminal(const Options& options, const std::filesystem::path& logFile)
         else
             log::Warning("setting log.level: expected \"info\", \"warning\" or \"error\", not \"" + name + "\"");
     }
-    if (options.verbose) level = log::Level::Info;
+    if (options.verbose || !logFile) level = log::Level::Info;
     log::SetStderrLevel(level);
-    if (level != log::Level::Info) std::fprintf(stderr, "linkfall: the full log is in %s\n", logFile.c_str());
+    if (level != log::Level::Info) std::fprintf(stderr, "linkfall: the full log is in %s\n", logFile->c_str());
 }
 
 int Run(int argc, char** argv, const AppHooks& hooks) {
@@ -106,8 +107,7 @@ int Run(int argc, char** argv, const AppHooks& hooks) {
     }
 
     const std::filesystem::path logFile = Platform::DataDir() / "linkfall.log";
-    log::OpenFile(logFile);
-    QuietTerminal(options, logFile);
+    QuietTerminal(options, log::OpenFile(logFile) ? &logFile : nullptr);
     if (options.seed) Rng().Seed(*options.seed);
     SetRunOptions(options);
     log::Info("linkfall " + std::string(Platform::Version()) + ", data " + Platform::DataDir().string() +
