@@ -73,6 +73,12 @@ eng::Task<> PPUIController::PreLoad(bool) {
     co_await _dicPPInfo[RuleName].Load<PPRuleUI>(*Vfs, RuleName);
     co_await _dicPPInfo[LoginName].Load<PPLoginUI>(*Vfs, LoginName);
     co_await _dicPPInfo[CashOutName].Load<PPCashOutUI>(*Vfs, CashOutName);
+    _loaded = true;
+    if (_earlyCollect) {
+        const events::U2GPPCollect early = std::move(*_earlyCollect);
+        _earlyCollect.reset();
+        OnPPCollectHandler(early);
+    }
 }
 
 BaseUI* PPUIController::Shown(const std::string& name, bool open) {
@@ -85,6 +91,11 @@ BaseUI* PPUIController::Shown(const std::string& name, bool open) {
 void PPUIController::OnPPCollectHandler(const std::any& payload) {
     const auto* e = eng::As<events::U2GPPCollect>(payload);
     if (!e) return;
+    if (!_loaded) {
+        // The latest request wins, as it would on a loaded screen.
+        _earlyCollect = *e;
+        return;
+    }
     auto* view = dynamic_cast<PPCollectUI*>(Shown(CollectName, e->Open));
     if (view && e->Open) view->OnShow(e->CollectPanel);
 }

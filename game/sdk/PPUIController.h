@@ -1,6 +1,7 @@
 #pragma once
 #include <any>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "engine/assets/AssetHandle.h"
 #include "engine/core/Subscription.h"
+#include "core/GameEvents.h"
 #include "engine/scene/Ref.h"
 #include "sdk/IPPUI.h"
 #include "sdk/PPCollectUI.h"
@@ -56,6 +58,10 @@ private:
 
     std::map<std::string, UIInfo> _dicPPInfo;
     std::vector<eng::Subscription> _handlers;
+    // A collect asked for before the screens have loaded: the center can answer sooner than they
+    // load (a quick network, a slow device), and its offer must not be lost.
+    std::optional<events::U2GPPCollect> _earlyCollect;
+    bool _loaded = false;
 };
 
 }  // namespace game

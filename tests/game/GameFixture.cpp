@@ -99,7 +99,10 @@ void GameFixture::Boot(BootOptions options) {
     eng::EventBus::Main().Register("GameStart", eng::EventBus::DefaultGroup, this, FixtureKey,
                                    [this](const std::any&) { _started = true; });
     _engine->Start();
-    for (int i = 0; i < 10000 / options.frameMs && !_started; ++i) Frame();
+    for (int i = 0; i < 10000 / options.frameMs && !_started; ++i) {
+        if (options.eachBootFrame) options.eachBootFrame();
+        Frame();
+    }
     ASSERT_TRUE(_started) << "the game did not start";
 }
 

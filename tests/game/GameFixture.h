@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -46,6 +47,8 @@ struct BootOptions {
     bool render = false;
     // The fixed step of one frame: 16 plays at 60 frames a second, 8 at 120.
     int frameMs = FrameMs;
+    // Called before each frame until "GameStart", to act while the game is still loading.
+    std::function<void()> eachBootFrame = {};
 };
 
 class GameFixture : public ::testing::Test {

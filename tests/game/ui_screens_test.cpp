@@ -5,6 +5,9 @@
 #include "controller/ITouch.h"
 #include "progress/IGlobal.h"
 #include "ui/ISettingUI.h"
+#include "sdk/IPPUI.h"
+#include "sdk/UIPPCollectData.h"
+#include "core/GameEvents.h"
 #include "progress/ILevel.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -99,6 +102,24 @@ TEST_F(ScreensTest, TouchesAimedByTheDumpLayoutHitTheCellsAndButtonsItNames) {
     Press({(box[0].get<float>() + box[2].get<float>()) / 2, (box[1].get<float>() + box[3].get<float>()) / 2});
     Release();
     EXPECT_EQ(Overlays(), std::vector<std::string>{"SettingUI"});
+}
+
+// The center can answer before the cash screens have loaded (a quick network, a slow browser):
+// the daily offer it asks for then must show once they have, not be lost.
+TEST_F(ScreensTest, ACollectAskedBeforeTheCashScreensLoadShowsOnceTheyHave) {
+    bool asked = false;
+    game_test::BootOptions options;
+    options.eachBootFrame = [&] {
+        eng::ServiceRegistry* registry = eng::ServiceRegistry::Main();
+        if (asked || !registry || !registry->IsBuilt<game::IPPUI>() || eng::GameObject::Find("PPCollectUI")) return;
+        auto offer = std::make_shared<game::UIPPCollectData>();
+        offer->EventName = "Sign";
+        eng::EventBus::Main().Raise(game::events::U2GPPCollect::Event, game::events::U2GPPCollect{true, offer});
+        asked = true;
+    };
+    ASSERT_NO_FATAL_FAILURE(BootIdle(options));
+    ASSERT_TRUE(asked) << "the cash screens were there from the first frame";
+    EXPECT_TRUE(Screens()["PPCollectUI"].get<bool>());
 }
 
 TEST_F(ScreensTest, InfoHidesTheSettingsShowsTheRangeAndClosingItResumesWithNoScreenOpen) {

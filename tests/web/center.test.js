@@ -38,7 +38,7 @@ test('with the page origin not allowed the center stays closed and the game play
   game.allowErrors.push(/blocked by CORS policy/, /Failed to load resource: net::ERR_FAILED/);
   // The preflight of the signed rule request is what the browser asks and refuses.
   await waitFor(() => center.lines.some((line) => line.startsWith('OPTIONS /v1/rule/get')), center.lines);
-  const settled = await game.waitDump((d) => !d.locked && d.running);
+  const settled = await game.waitSettled();
   await game.frames(60);
   const later = await game.dump();
   assert.equal(later.screens.PPCollectUI, false);
@@ -47,7 +47,7 @@ test('with the page origin not allowed the center stays closed and the game play
   const chain = findThreeEqual(settled.board);
   assert.ok(chain, `no three equal neighbours on ${JSON.stringify(settled.board.values)}`);
   await game.touchDrag(settled.layout, chain.map((i) => settled.layout.cells[i]));
-  await game.waitDump((d, score) => !d.locked && d.level.Score > score, settled.level.Score);
+  await game.waitSettled((d, score) => d.level.Score > score, settled.level.Score);
   assert.ok(center.lines.every((line) => !line.startsWith('POST /v1/rule/get')), center.lines.join('\n'));
   assertCleanConsole(game);
 });

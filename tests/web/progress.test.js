@@ -19,7 +19,7 @@ test('a reload continues the same board, score and level', async (t) => {
   // Without the options: the game starts from what it stored, not from a new seeded board.
   await game.goto(server.url());
   await game.waitState('started');
-  const reloaded = await game.waitDump((d) => !d.locked);
+  const reloaded = await game.waitSettled();
   assert.deepEqual(progressOf(reloaded), progressOf(played));
   assert.deepEqual(reloaded.global, played.global);
   assertCleanConsole(game);
@@ -29,11 +29,11 @@ test('a move made just before the page is hidden survives losing the tab', async
   const {server, context, game} = await openGame(t, holder.browser, {phone: true});
   await game.goto(server.url('seed=7'));
   await game.waitState('started');
-  const start = await game.waitDump((d) => !d.locked && d.running);
+  const start = await game.waitSettled();
   const chain = findThreeEqual(start.board);
   assert.ok(chain, `no three equal neighbours on ${JSON.stringify(start.board.values)}`);
   await game.touchDrag(start.layout, chain.map((i) => start.layout.cells[i]));
-  const moved = await game.waitDump((d, score) => !d.locked && d.level.Score > score, start.level.Score);
+  const moved = await game.waitSettled((d, score) => d.level.Score > score, start.level.Score);
 
   // Another tab comes to the front, as when the player switches apps.
   const other = await context.newPage();
@@ -46,12 +46,15 @@ test('a move made just before the page is hidden survives losing the tab', async
     {polling: 50, timeout: 60000});
   assertCleanConsole(game);
   const session = await game.page.createCDPSession();
-  await session.send('Page.crash').catch(() => {});
+  // The answer to the crash never comes: the tab's end is the answer.
+  const crashed = new Promise((resolve) => game.page.once('error', resolve));
+  session.send('Page.crash').catch(() => {});
+  await crashed;
 
   const again = await GamePage.open(context, {phone: true});
   await again.goto(server.url());
   await again.waitState('started');
-  const restored = await again.waitDump((d) => !d.locked);
+  const restored = await again.waitSettled();
   assert.deepEqual(progressOf(restored), progressOf(moved));
   assertCleanConsole(again);
 });

@@ -13,7 +13,7 @@ test('a touch drag over three equal neighbours merges them, and a tap on pause o
   await game.goto(server.url('seed=7'));
   await game.waitState('started');
   // Touch input opens once the board has settled.
-  const before = await game.waitDump((d) => !d.locked && d.running && d.layout.cells.length === 25);
+  const before = await game.waitSettled();
   const drawn = await game.page.evaluate(() => {
     const c = document.getElementById('canvas');
     return {width: c.width, height: c.height, css: c.getBoundingClientRect().width, ratio: devicePixelRatio};
@@ -25,10 +25,10 @@ test('a touch drag over three equal neighbours merges them, and a tap on pause o
   const chain = findThreeEqual(before.board);
   assert.ok(chain, `no three equal neighbours on the seeded board ${JSON.stringify(before.board.values)}`);
   await game.touchDrag(before.layout, chain.map((i) => before.layout.cells[i]));
-  const merged = await game.waitDump((d, old) => !d.locked && d.level.Score > old, before.level.Score);
+  const merged = await game.waitSettled((d, old) => d.level.Score > old, before.level.Score);
   assert.notDeepEqual(merged.board.values, before.board.values);
 
-  const idle = await game.waitDump((d) => !d.locked && d.running);
+  const idle = await game.waitSettled();
   await game.tap(idle.layout, buttonCentre(idle.layout, 'GameUI/PauseBtn'));
   const paused = await game.waitDump((d) => d.screens.SettingUI);
   assert.equal(paused.running, false);

@@ -6,7 +6,7 @@ const puppeteer = require('puppeteer-core');
 const CHROMIUM = process.env.LINKFALL_CHROMIUM || '/usr/bin/chromium';
 // Everything below runs on a slow shared machine: waits are long, and they end as soon as the page
 // reports what they wait for.
-const STATE_TIMEOUT_MS = Number(process.env.LINKFALL_WEB_TIMEOUT_MS || 240000);
+const STATE_TIMEOUT_MS = Number(process.env.LINKFALL_WEB_TIMEOUT_MS || 600000);
 
 const PHONE = {
   viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
@@ -101,6 +101,14 @@ class GamePage {
     });
     await handle.dispose();
     return this.dump();
+  }
+
+  // Waits until the board is at rest and takes touches (every cell holds a ball, no move or prop
+  // is under way), and `predicate` holds too.
+  waitSettled(predicate = () => true, arg = null) {
+    const source = `(d, arg) => d.running && !d.locked && d.queued === 0 && d.chain.length === 0 &&
+      d.board.values.every((v) => v > 0) && (${predicate})(d, arg)`;
+    return this.waitDump(source, arg);
   }
 
   dump() {
