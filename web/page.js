@@ -127,7 +127,12 @@
   // plays, it just needs the network to start.
   function keepOfflineCopy() {
     if (!('serviceWorker' in navigator)) return;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('linkfall: no offline copy: ' + e.message));
+    const kept = navigator.serviceWorker.controller;
+    navigator.serviceWorker.register('sw.js').then((registration) => {
+      // Ask for a new build at every start (the browser itself may wait a day): one found now is
+      // fetched in the background and runs from the next start. With no network there is none.
+      if (kept) registration.update().catch(() => {});
+    }, (e) => console.warn('linkfall: no offline copy: ' + e.message));
   }
 
   // A new build that the offline copy has fetched in the background waits until it is asked for.
