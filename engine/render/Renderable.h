@@ -6,7 +6,7 @@
 namespace eng {
 
 class DrawContext;
-class Canvas;
+class RenderUnit;
 
 // Base of components that draw in the world: sprite renderers, world texts, particle systems.
 // Every camera whose culling mask holds the object's layer draws it, in sorting-layer, sorting-order
@@ -33,8 +33,8 @@ protected:
 
 private:
     friend class Renderer;
-    Canvas* _canvas = nullptr;  // the UI canvas above the object, as of _canvasVersion
-    uint64_t _canvasVersion = 0;
+    RenderUnit* _unit = nullptr;  // the unit (a UI canvas) above the object, as of _unitVersion
+    uint64_t _unitVersion = 0;
     std::string _sortingLayer = "Default";
     int _sortingLayerIndex = 0;
     int _sortingOrder = 0;

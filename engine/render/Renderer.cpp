@@ -11,35 +11,29 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/FontCache.h"
+#include "engine/render/RenderUnit.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/ShapeCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Immortal.h"
-#include "engine/ui/Canvas.h"
 
 namespace eng {
 
-// One entry of a camera's drawing list: a world drawing or a whole canvas unit.
+// One entry of a camera's drawing list: a world drawing or a whole unit (a canvas).
 struct Renderer::Item {
     int layer;
     int order;
     float distance;
     uint64_t sequence;
     Renderable* renderable;
-    Canvas* canvas;
+    RenderUnit* unit;
 };
 
 namespace {
 std::vector<Renderable*>& Renderables() { return Immortal<std::vector<Renderable*>>(); }
 // Outside the renderer object, so texture holders torn down at the very end can still ask.
 uint64_t g_generation = 1;
-
-Canvas* CanvasAbove(GameObject& object) {
-    for (GameObject* o = &object; o; o = o->Parent())
-        if (auto* c = o->GetComponent<Canvas>()) return c;
-    return nullptr;
-}
 
 void Fail(const std::string& what) { log::Error("renderer: " + what + ": " + SDL_GetError()); }
 }  // namespace
@@ -157,12 +151,12 @@ void Renderer::RenderFrame() {
     _shapes->Trim(_frame);
 }
 
-Canvas* Renderer::CanvasOf(Renderable& r, uint64_t version) {
-    if (r._canvasVersion != version) {
-        r._canvas = CanvasAbove(r.gameObject());
-        r._canvasVersion = version;
+RenderUnit* Renderer::UnitOf(Renderable& r, uint64_t version) {
+    if (r._unitVersion != version) {
+        r._unit = RenderUnit::Above(r.gameObject());
+        r._unitVersion = version;
     }
-    return r._canvas;
+    return r._unit;
 }
 
 void Renderer::DrawCamera(Camera& camera) {
@@ -178,16 +172,16 @@ void Renderer::DrawCamera(Camera& camera) {
     _items.clear();
     for (Renderable* r : Renderables()) {
         if (!r->ActiveAndEnabled()) continue;
-        if (Canvas* canvas = CanvasOf(*r, version)) {
-            if (canvas->DrawingCamera() != &camera) continue;
+        if (RenderUnit* unit = UnitOf(*r, version)) {
+            if (unit->DrawingCamera() != &camera) continue;
         } else if (!(camera.CullingMask() & (1u << r->gameObject().Layer()))) {
             continue;
         }
         _items.push_back(Item{r->SortingLayerIndex(), r->SortingOrder(), r->transform().Position().z - cameraZ,
                               r->Sequence(), r, nullptr});
     }
-    for (Canvas* c : Canvas::All())
-        if (c->ActiveAndEnabled() && c->IsSortingRoot() && c->DrawingCamera() == &camera)
+    for (RenderUnit* c : RenderUnit::All())
+        if (c->DrawnAsUnit() && c->DrawingCamera() == &camera)
             _items.push_back(Item{c->SortingLayerIndex(), c->SortingOrder(), c->PlaneZ() - cameraZ, c->Sequence(),
                                   nullptr, c});
     SortAndDraw(view);
@@ -197,8 +191,8 @@ void Renderer::DrawOverlays() {
     _items.clear();
     View view;
     bool any = false;
-    for (Canvas* c : Canvas::All())
-        if (c->ActiveAndEnabled() && c->IsSortingRoot() && !c->DrawingCamera()) {
+    for (RenderUnit* c : RenderUnit::All())
+        if (c->DrawnAsUnit() && !c->DrawingCamera()) {
             _items.push_back(Item{c->SortingLayerIndex(), c->SortingOrder(), 0, c->Sequence(), nullptr, c});
             view = c->GetView();
             any = true;
@@ -206,7 +200,7 @@ void Renderer::DrawOverlays() {
     if (!any) return;
     const uint64_t version = GameObject::StructureVersion();
     for (Renderable* r : Renderables())
-        if (Canvas* canvas = r->ActiveAndEnabled() ? CanvasOf(*r, version) : nullptr; canvas && !canvas->DrawingCamera())
+        if (RenderUnit* unit = r->ActiveAndEnabled() ? UnitOf(*r, version) : nullptr; unit && !unit->DrawingCamera())
             _items.push_back(Item{r->SortingLayerIndex(), r->SortingOrder(), 0, r->Sequence(), r, nullptr});
     SortAndDraw(view);
 }
@@ -223,7 +217,7 @@ void Renderer::SortAndDraw(const View& view) {
         if (item.renderable)
             item.renderable->Render(context);
         else
-            item.canvas->Draw(context);
+            item.unit->Draw(context);
     }
 }
 

@@ -37,7 +37,7 @@ class ShapeCache;
 class TextureCache;
 class FontCache;
 class Camera;
-class Canvas;
+class RenderUnit;
 class Renderable;
 
 // The one drawing target: an SDL window with an accelerated renderer, or, headless, a software
@@ -83,7 +83,7 @@ private:
     void DrawCamera(Camera& camera);
     void DrawOverlays();
     void SortAndDraw(const struct View& view);
-    static Canvas* CanvasOf(Renderable& r, uint64_t version);
+    static RenderUnit* UnitOf(Renderable& r, uint64_t version);
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdl = nullptr;
@@ -97,7 +97,6 @@ private:
     std::unique_ptr<FontCache> _fonts;
     std::vector<Camera*> _cameras;   // reused every frame
     std::vector<Item> _items;        // reused every frame
-    std::vector<Canvas*> _canvases;  // reused every frame
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/RenderUnit.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
@@ -22,7 +23,7 @@ class RectTransform;
 // of that camera, filling its view, and is drawn by it in its sorting layer and order; without
 // one it is drawn over everything, in pixels. A canvas inside another is part of it unless it
 // overrides sorting, in which case it is drawn as a unit of its own with its own layer and order.
-class Canvas : public Component {
+class Canvas : public Component, public RenderUnit {
 public:
     Canvas();
     ~Canvas() override;
@@ -31,8 +32,8 @@ public:
     void SetRenderCamera(Camera* camera);
     const std::string& SortingLayer() const { return _sortingLayer; }
     void SetSortingLayer(std::string name);
-    int SortingLayerIndex() const { return _sortingLayerIndex; }
-    int SortingOrder() const { return _sortingOrder; }
+    int SortingLayerIndex() const override { return _sortingLayerIndex; }
+    int SortingOrder() const override { return _sortingOrder; }
     void SetSortingOrder(int order) { _sortingOrder = order; }
     bool OverrideSorting() const { return _overrideSorting; }
     void SetOverrideSorting(bool on) { _overrideSorting = on; }
@@ -52,19 +53,20 @@ public:
     Canvas* RootCanvas();
     // Drawn as a unit of its own: a root canvas, or a nested one that overrides sorting.
     bool IsSortingRoot() const;
+    bool DrawnAsUnit() override { return ActiveAndEnabled() && IsSortingRoot(); }
     // The camera that draws this canvas (its root's), null for a screen overlay.
-    Camera* DrawingCamera();
+    Camera* DrawingCamera() override;
     // How canvas-space world positions map to the screen.
-    View GetView();
-    uint64_t Sequence() const { return _sequence; }
+    View GetView() override;
+    uint64_t Sequence() const override { return _sequence; }
     // World z of the canvas plane (for ordering among a camera's world drawings).
-    float PlaneZ();
+    float PlaneZ() override;
 
     // Root canvases: place the canvas before the camera and lay out every rectangle below it.
     void Layout();
     void LayoutRoot();
     // Draws the graphics of this unit in hierarchy order.
-    void Draw(DrawContext& context);
+    void Draw(DrawContext& context) override;
 
     // One graphic of the unit in drawing order, with the canvas-group state above it.
     struct Entry {
