@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "engine/assets/AssetError.h"
+#include "engine/scene/AssetError.h"
 #include "engine/assets/FontAsset.h"
 #include "engine/assets/Prefab.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/render/TextureAsset.h"
 #include "engine/audio/AudioClip.h"
 
 namespace eng {

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/assets/AssetError.h"
+#include "engine/scene/AssetError.h"
 #include "engine/assets/FontAsset.h"
 #include "engine/assets/Prefab.h"
-#include "engine/assets/TextureAsset.h"
+#include "engine/render/TextureAsset.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Platform.h"
 #include "engine/task/Scheduler.h"

@@ -1,6 +1,6 @@
 #include "engine/assets/EngineComponents.h"
 
-#include "engine/assets/ComponentTypes.h"
+#include "engine/scene/ComponentTypes.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "engine/assets/AssetError.h"
-#include "engine/assets/ComponentTypes.h"
+#include "engine/scene/AssetError.h"
+#include "engine/scene/ComponentTypes.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/core/Platform.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Immortal.h"

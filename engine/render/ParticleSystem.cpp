@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/core/Time.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/GameObject.h"

@@ -1,6 +1,6 @@
 #include "engine/render/Renderable.h"
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SortingLayers.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Transform.h"
 

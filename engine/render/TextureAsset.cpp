@@ -1,4 +1,4 @@
-#include "engine/assets/TextureAsset.h"
+#include "engine/render/TextureAsset.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

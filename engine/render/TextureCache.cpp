@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "engine/assets/TextureAsset.h"
+#include "engine/render/TextureAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 

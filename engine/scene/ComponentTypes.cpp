@@ -1,4 +1,4 @@
-#include "engine/assets/ComponentTypes.h"
+#include "engine/scene/ComponentTypes.h"
 
 #include <map>
 #include <stdexcept>

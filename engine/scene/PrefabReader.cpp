@@ -1,4 +1,4 @@
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 
 #include <cxxabi.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/assets/AssetError.h"
+#include "engine/scene/AssetError.h"
 
 namespace eng {
 

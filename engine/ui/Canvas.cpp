@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/core/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SortingLayers.h"

@@ -1,6 +1,6 @@
 #include "engine/ui/Image.h"
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"

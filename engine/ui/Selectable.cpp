@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Immortal.h"
 #include "engine/ui/CanvasGroup.h"

@@ -3,7 +3,7 @@
 #include "controller/ITheme.h"
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
-#include "engine/assets/AssetError.h"
+#include "engine/scene/AssetError.h"
 #include "engine/assets/AssetLoader.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"

@@ -1,6 +1,6 @@
 #include "node/Line.h"
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace game {

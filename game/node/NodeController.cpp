@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/ConstGame.h"
-#include "engine/assets/AssetError.h"
+#include "engine/scene/AssetError.h"
 #include "engine/assets/AssetLoader.h"
-#include "engine/assets/ComponentTypes.h"
+#include "engine/scene/ComponentTypes.h"
 #include "engine/runner/Dump.h"
 #include "engine/scene/GameObject.h"
 

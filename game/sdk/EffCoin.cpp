@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Image.h"
 

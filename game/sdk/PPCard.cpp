@@ -4,7 +4,7 @@
 
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/task/Scheduler.h"
 #include "engine/ui/Scrollbar.h"

@@ -3,7 +3,7 @@
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
 #include "engine/assets/AssetLoader.h"
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

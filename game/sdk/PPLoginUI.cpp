@@ -5,7 +5,7 @@
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
 #include "engine/assets/AssetLoader.h"
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/format/Json.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/TransformTweens.h"

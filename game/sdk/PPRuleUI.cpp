@@ -2,7 +2,7 @@
 
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "widget/SimpleButton.h"
 
 namespace game {

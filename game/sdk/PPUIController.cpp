@@ -2,8 +2,8 @@
 
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
-#include "engine/assets/AssetError.h"
-#include "engine/assets/ComponentTypes.h"
+#include "engine/scene/AssetError.h"
+#include "engine/scene/ComponentTypes.h"
 #include "engine/scene/GameObject.h"
 #include "sdk/PPCashOutUI.h"
 #include "sdk/PPLoginUI.h"

@@ -1,6 +1,6 @@
 #include "ui/GameUI.h"
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "sdk/PPCard.h"
 #include "ui/LevelBar.h"
 #include "ui/ToolBar.h"

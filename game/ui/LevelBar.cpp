@@ -4,7 +4,7 @@
 
 #include "core/ConstGame.h"
 #include "core/Utils.h"
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"

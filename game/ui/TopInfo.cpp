@@ -3,7 +3,7 @@
 #include "core/GameEvents.h"
 #include "core/Utils.h"
 #include "engine/app/EventBus.h"
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/task/Scheduler.h"
 #include "engine/ui/Text.h"
 #include "ui/WorldPosition.h"

@@ -1,6 +1,6 @@
 #include "ui/UIComponentTypes.h"
 
-#include "engine/assets/ComponentTypes.h"
+#include "engine/scene/ComponentTypes.h"
 #include "sdk/EffCoin.h"
 #include "sdk/PPCard.h"
 #include "ui/GameUI.h"

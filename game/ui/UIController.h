@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/app/ServiceRegistry.h"
-#include "engine/assets/AssetError.h"
+#include "engine/scene/AssetError.h"
 #include "engine/assets/AssetLoader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"

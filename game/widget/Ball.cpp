@@ -1,7 +1,7 @@
 #include "widget/Ball.h"
 
 #include "core/Utils.h"
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 

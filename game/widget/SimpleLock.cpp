@@ -1,6 +1,6 @@
 #include "widget/SimpleLock.h"
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"

@@ -1,6 +1,6 @@
 #include "zav/ZavCollectPanel.h"
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/core/Platform.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/assets/ComponentTypes.h"
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/ComponentTypes.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/assets/PrefabReader.h"
+#include "engine/scene/PrefabReader.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Transform.h"
 

@@ -4,9 +4,9 @@
 
 #include "ScratchDir.h"
 #include "SoundFiles.h"
-#include "engine/assets/AssetError.h"
+#include "engine/scene/AssetError.h"
 #include "engine/assets/AssetLoader.h"
-#include "engine/assets/ComponentTypes.h"
+#include "engine/scene/ComponentTypes.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"

@@ -4,7 +4,7 @@
 
 #include "ScratchDir.h"
 #include "engine/app/FrameUpdates.h"
-#include "engine/assets/AssetError.h"
+#include "engine/scene/AssetError.h"
 #include "engine/assets/AssetLoader.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/core/Time.h"

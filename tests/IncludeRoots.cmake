@@ -1,0 +1,57 @@
+# Compiles one probe per game folder other than PACKAGE, each including a header of that folder
+# the way a file of the package would, with the package's include roots only; and one through the
+# repository root. Every probe must fail because its header is not found: one that compiles, or
+# fails for another reason, is a leak or a broken check.
+set(flags)
+foreach(root ${ROOTS})
+  list(APPEND flags -I${root})
+endforeach()
+file(MAKE_DIRECTORY ${PROBE_DIR})
+
+# Returns in `out` what the compiler says about a file holding only `#include "header"`.
+function(probe header out)
+  string(MAKE_C_IDENTIFIER "${PACKAGE}_${header}" name)
+  set(file ${PROBE_DIR}/${name}.cpp)
+  file(WRITE ${file} "#include \"${header}\"\n")
+  execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only ${flags} ${file}
+    RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_QUIET)
+  string(FIND "${errors}" "${header}: No such file" missing)
+  if(result EQUAL 0)
+    set(${out} "compiles" PARENT_SCOPE)
+  elseif(missing EQUAL -1)
+    set(${out} "fails otherwise:\n${errors}" PARENT_SCOPE)
+  else()
+    set(${out} "not found" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(reaches game/ui/GameUI.h)
+foreach(folder ${FOLDERS})
+  if(folder STREQUAL PACKAGE OR NOT IS_DIRECTORY ${GAME}/${folder})
+    continue()
+  endif()
+  file(GLOB headers RELATIVE ${GAME} ${GAME}/${folder}/*.h)
+  if(headers)
+    list(GET headers 0 header)
+    list(APPEND reaches ${header})
+  endif()
+endforeach()
+list(LENGTH reaches count)
+if(count LESS 6)
+  message(FATAL_ERROR "only ${count} game folders to probe: ${reaches}")
+endif()
+foreach(header ${reaches})
+  probe(${header} verdict)
+  if(NOT verdict STREQUAL "not found")
+    message(FATAL_ERROR "${PACKAGE} including ${header}: ${verdict}")
+  endif()
+endforeach()
+
+# The probe itself works: a header of the package is found through the same roots.
+file(GLOB own RELATIVE ${GAME} ${GAME}/${PACKAGE}/*.h)
+list(GET own 0 header)
+probe(${header} verdict)
+if(verdict STREQUAL "not found")
+  message(FATAL_ERROR "${PACKAGE}'s own ${header} is not found through its roots")
+endif()
+message(STATUS "${PACKAGE}: ${count} reaches into the rest of the game refused")
