@@ -32,6 +32,7 @@
       keepOfflineCopy();
     }
     window.dispatchEvent(new CustomEvent('linkfallstate', {detail: name}));
+    followTheme();
   }
 
   function fail(message) {
@@ -47,7 +48,29 @@
   globalThis.linkfallOnFirstFrame = () => {
     if (linkfall.firstFrameMs === null) linkfall.firstFrameMs = performance.now();
     loading.hidden = true;
+    followTheme();
   };
+
+  // The page around the game (the safe areas' margins, the phone's status bar) takes the colour of
+  // the game's background, which changes with its theme: looked up once the game draws, at each
+  // change of state, and after each touch or click (how a player changes the theme).
+  const themeColor = document.querySelector('meta[name="theme-color"]');
+  function followTheme() {
+    if (linkfall.state === 'failed' || linkfall.state === 'loading' && linkfall.firstFrameMs === null) return;
+    let color;
+    try {
+      color = linkfall.dump().theme.negative;
+    } catch (e) {
+      return;
+    }
+    if (!/^#[0-9A-Fa-f]{6}$/.test(color) || color === themeColor.content) return;
+    document.documentElement.style.background = document.body.style.background = color;
+    themeColor.content = color;
+  }
+  function followThemeSoon() {
+    requestAnimationFrame(() => requestAnimationFrame(followTheme));
+  }
+  for (const kind of ['touchend', 'mouseup']) window.addEventListener(kind, followThemeSoon, {passive: true});
 
   // A link may carry a script or settings only from this page's own site: settings name the
   // servers the game talks to, and a link from elsewhere must not be able to send a player's

@@ -14,8 +14,8 @@ const WEB_DIR = path.resolve(ROOT, process.env.LINKFALL_WEB_DIR || 'build/web');
 // What a first visit downloads before the game starts.
 const DOWNLOAD = ['index.html', 'page.js', 'settings.json', 'linkfall.js', 'linkfall.wasm', 'linkfall.data'];
 
-function mb(bytes) {
-  return (bytes / 1e6).toFixed(2) + ' MB';
+function kb(bytes) {
+  return (bytes / 1000).toFixed(1) + ' kB';
 }
 
 function sizes() {
@@ -76,7 +76,7 @@ async function main() {
   const {rows, total} = sizes();
   console.log('== web: download size (raw / gzip -6 / brotli -q 11)');
   for (const r of [...rows, {name: 'total', ...total}]) {
-    console.log(`${r.name.padEnd(16)} ${mb(r.raw).padStart(10)} ${mb(r.gzip).padStart(10)} ${mb(r.brotli).padStart(10)}`);
+    console.log(`${r.name.padEnd(16)} ${kb(r.raw).padStart(11)} ${kb(r.gzip).padStart(11)} ${kb(r.brotli).padStart(11)}`);
   }
   const {first, board} = await startTimes(runs);
   const ms = (v) => v.toFixed(0) + ' ms';

@@ -1,6 +1,7 @@
 'use strict';
 // On an emulated phone (390 x 844 CSS pixels at 3x, touch only) real touches on the canvas play
-// the game: a drag over three equal neighbours merges them, and a tap on pause opens the settings.
+// the game: a drag over three equal neighbours merges them, a tap on the theme button changes the
+// theme (and the page's colour with it), and a tap on pause opens the settings.
 const assert = require('node:assert/strict');
 const {after, before, test} = require('node:test');
 const {buttonCentre, findThreeEqual} = require('./lib/board');
@@ -8,7 +9,7 @@ const {assertCleanConsole, openGame, useBrowser} = require('./lib/fixture');
 
 const holder = useBrowser(before, after);
 
-test('a touch drag over three equal neighbours merges them, and a tap on pause opens the settings', async (t) => {
+test('a touch drag merges three equal neighbours, the theme button recolours game and page, pause opens the settings', async (t) => {
   const {server, game} = await openGame(t, holder.browser, {phone: true});
   await game.goto(server.url('seed=7'));
   await game.waitState('started');
@@ -28,9 +29,19 @@ test('a touch drag over three equal neighbours merges them, and a tap on pause o
   const merged = await game.waitSettled((d, old) => d.level.Score > old, before.level.Score);
   assert.notDeepEqual(merged.board.values, before.board.values);
 
+  // The theme button: the game turns light, and the page around it (the safe areas' margins, the
+  // phone's bar) follows.
+  const dark = await game.waitSettled();
+  await game.tap(dark.layout, buttonCentre(dark.layout, 'GameUI/ThemeBtn'));
+  const light = await game.waitSettled((d) => !d.theme.dark);
+  await game.page.waitForFunction((color) => document.querySelector('meta[name="theme-color"]').content === color &&
+    getComputedStyle(document.body).backgroundColor === 'rgb(255, 255, 255)', {polling: 100}, light.theme.negative);
+
   const idle = await game.waitSettled();
   await game.tap(idle.layout, buttonCentre(idle.layout, 'GameUI/PauseBtn'));
   const paused = await game.waitDump((d) => d.screens.SettingUI);
   assert.equal(paused.running, false);
+  // The loading mark went with the first frame.
+  assert.equal(await game.page.evaluate(() => getComputedStyle(document.getElementById('loading')).display), 'none');
   assertCleanConsole(game);
 });

@@ -20,7 +20,10 @@ const DEVICES = [
 // Each shot is a run of its own from a fresh start: the theme's lines, then the shot's.
 const SHOTS = {'1-game': 'wait 600\n', '2-settings': 'click GameUI/PauseBtn\nwait 600\n'};
 
-async function shoot(browser, server, device, dir, theme, shot) {
+async function shoot(server, device, dir, theme, shot) {
+  // A browser of its own for each shot: a long series of large software-drawn pages in one
+  // browser has lost it its connection here.
+  const browser = await launchBrowser();
   const context = await browser.createBrowserContext();
   try {
     const {insets, ...viewport} = device;
@@ -35,7 +38,7 @@ async function shoot(browser, server, device, dir, theme, shot) {
     const errors = game.unexpectedErrors();
     if (errors.length) throw new Error(`console errors at ${path.basename(dir)}/${shot}:\n${errors.join('\n')}`);
   } finally {
-    await context.close();
+    await browser.close();
   }
 }
 
@@ -47,19 +50,17 @@ async function main() {
     for (const [shot, more] of Object.entries(SHOTS)) scripts[`/shots/${theme}-${shot}.txt`] = lines + '\n' + more;
   }
   const server = await startStaticServer(WEB_DIR, scripts);
-  const browser = await launchBrowser();
   try {
     for (const device of DEVICES) {
       for (const theme of ['dark', 'light']) {
         const dir = path.join(OUT, `${theme}-${device.width}x${device.height}@${device.deviceScaleFactor}`);
         fs.rmSync(dir, {recursive: true, force: true});
         fs.mkdirSync(dir, {recursive: true});
-        for (const shot of Object.keys(SHOTS)) await shoot(browser, server, device, dir, theme, shot);
+        for (const shot of Object.keys(SHOTS)) await shoot(server, device, dir, theme, shot);
         console.log(`${path.relative(ROOT, dir)}: ${Object.keys(SHOTS).map((s) => s + '.png').join(' ')}`);
       }
     }
   } finally {
-    await browser.close();
     await server.close();
   }
 }

@@ -45,7 +45,8 @@ function runNative(args) {
 
 // Starts linkfall-center on a free loopback port; `lines` collects its request log.
 async function startCenter({secret, allowOrigins = []}) {
-  const args = ['--rules', SAMPLE_RULES, '--secret', secret, '--port', '0'];
+  // --parent-pid: should this test process die, the center goes with it.
+  const args = ['--rules', SAMPLE_RULES, '--secret', secret, '--port', '0', '--parent-pid', String(process.pid)];
   for (const origin of allowOrigins) args.push('--allow-origin', origin);
   const child = spawn(CENTER, args, {stdio: ['ignore', 'pipe', 'pipe']});
   const lines = [];
