@@ -165,12 +165,13 @@
     if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return false;
     const registration = await navigator.serviceWorker.getRegistration();
     if (!registration || !registration.waiting) return false;
+    const waiting = registration.waiting;
     const switched = new Promise((resolve) => {
       navigator.serviceWorker.addEventListener('controllerchange', () => resolve(true), {once: true});
-      // Should the switch not come, this start goes on with the build it has.
-      setTimeout(() => resolve(false), 3000);
+      // A new build that fails to take over leaves this start to go on with the one it has.
+      waiting.addEventListener('statechange', () => waiting.state === 'redundant' && resolve(false));
     });
-    registration.waiting.postMessage('activate-new-build');
+    waiting.postMessage('activate-new-build');
     if (!(await switched)) return false;
     location.reload();
     return true;
