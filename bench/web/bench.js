@@ -45,7 +45,14 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-async function startTimes(runs) {
+// The phone of the browser tests, and the same screen at one pixel per CSS pixel: without a GPU
+// the browser draws in software, and the difference shows what the drawing costs.
+const PROFILES = [
+  {name: '390x844@3', open: {phone: true}},
+  {name: '390x844@1', open: {viewport: {width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true}}},
+];
+
+async function startTimes(runs, profile) {
   const server = await startStaticServer(WEB_DIR);
   const browser = await launchBrowser();
   const first = [];
@@ -54,7 +61,7 @@ async function startTimes(runs) {
     for (let i = 0; i < runs; ++i) {
       // A context of its own each time: nothing cached, nothing stored, as on a first visit.
       const context = await browser.createBrowserContext();
-      const game = await GamePage.open(context, {phone: true});
+      const game = await GamePage.open(context, profile.open);
       await game.goto(server.url('seed=7'));
       await game.waitState('started');
       await game.page.waitForFunction(() => window.linkfall.firstFrameMs !== null, {polling: 50});
@@ -78,11 +85,13 @@ async function main() {
   for (const r of [...rows, {name: 'total', ...total}]) {
     console.log(`${r.name.padEnd(16)} ${kb(r.raw).padStart(11)} ${kb(r.gzip).padStart(11)} ${kb(r.brotli).padStart(11)}`);
   }
-  const {first, board} = await startTimes(runs);
   const ms = (v) => v.toFixed(0) + ' ms';
-  console.log(`== web: start in headless Chromium, 390x844@3, cold cache, median of ${runs}`);
-  console.log(`navigation to first frame   ${ms(median(first)).padStart(8)}   (runs: ${first.map(ms).join(', ')})`);
-  console.log(`navigation to board         ${ms(median(board)).padStart(8)}   (runs: ${board.map(ms).join(', ')})`);
+  for (const profile of PROFILES) {
+    const {first, board} = await startTimes(runs, profile);
+    console.log(`== web: start in headless Chromium, ${profile.name}, cold cache, median of ${runs}`);
+    console.log(`navigation to first frame   ${ms(median(first)).padStart(8)}   (runs: ${first.map(ms).join(', ')})`);
+    console.log(`navigation to board         ${ms(median(board)).padStart(8)}   (runs: ${board.map(ms).join(', ')})`);
+  }
 }
 
 main().catch((e) => {
