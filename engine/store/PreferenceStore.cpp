@@ -34,7 +34,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenOrReplace(const std::files
     try {
         store = std::make_unique<PreferenceStore>(file);
     } catch (const StoreError& e) {
-        if (e.Kind() == StoreErrorKind::ReadOnly || e.Kind() == StoreErrorKind::Io) {
+        if (e.Kind() == StoreErrorKind::ReadOnly || e.Kind() == StoreErrorKind::Io ||
+            e.Kind() == StoreErrorKind::Locked) {
             // Locked, or on a disk that cannot be written: this run plays on a copy of what is there.
             store = std::make_unique<PreferenceStore>();
             try {

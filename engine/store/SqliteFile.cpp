@@ -34,6 +34,8 @@ StoreErrorKind KindOf(int rc, const fs::path& path) {
         // Our statements are fixed; one that does not prepare means the tables are not ours.
         case SQLITE_ERROR: return StoreErrorKind::Corrupt;
         case SQLITE_READONLY: return StoreErrorKind::ReadOnly;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return StoreErrorKind::Locked;
         case SQLITE_CANTOPEN:
             return !path.empty() && Unwritable(path) ? StoreErrorKind::ReadOnly : StoreErrorKind::CannotOpen;
         default: return StoreErrorKind::Io;
@@ -82,6 +84,10 @@ SqliteFile::SqliteFile(const fs::path& path, uint32_t applicationId, int schemaV
     if (fs::is_directory(path, ec))
         throw StoreError(StoreErrorKind::CannotOpen, path.string() + ": is a folder");
     Aside::ClearStrangeCompanions(path);
+    // An empty file is a new database to SQLite, but this one was emptied: its log holds commits.
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 &&
+        fs::is_regular_file(path.string() + "-wal", ec) && fs::file_size(path.string() + "-wal", ec) > 0)
+        throw StoreError(StoreErrorKind::Corrupt, path.string() + ": empty, while its log is not");
     KeepDamagedLog(path);
     Connect(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
@@ -123,8 +129,8 @@ void SqliteFile::Connect(const std::string& name, int flags) {
 }
 
 void SqliteFile::CopyFrom(const fs::path& source) {
-    // A file on a read-only disk opens for reading only while its log and shared-memory companions
-    // can be used or made; without them it is read as it stands (there is no log to replay then).
+    // A file on a read-only or full disk opens for reading only while its log and shared-memory
+    // companions can be used or made; without them it is read as it stands, its log left alone.
     for (const char* query : {"mode=ro", "immutable=1"}) {
         sqlite3* from = nullptr;
         int rc = sqlite3_open_v2(Uri(source, query).c_str(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -133,10 +139,10 @@ void SqliteFile::CopyFrom(const fs::path& source) {
             rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(_db);
             if (backup) sqlite3_backup_finish(backup);
         }
-        std::string why = from ? sqlite3_errmsg(from) : sqlite3_errstr(rc);
+        std::string why = sqlite3_errstr(rc);
         sqlite3_close(from);
         if (rc == SQLITE_DONE) return;
-        if ((rc & 0xFF) != SQLITE_CANTOPEN || std::string_view(query) != "mode=ro")
+        if (std::string_view(query) != "mode=ro")
             throw StoreError(KindOf(rc, fs::path()), source.string() + ": reading a copy: " + why);
     }
 }

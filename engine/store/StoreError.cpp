@@ -9,6 +9,7 @@ const char* ToString(StoreErrorKind kind) {
         case StoreErrorKind::NotADatabase: return "not a database";
         case StoreErrorKind::Corrupt: return "corrupt";
         case StoreErrorKind::Io: return "input/output";
+        case StoreErrorKind::Locked: return "locked";
         case StoreErrorKind::DuplicateId: return "duplicate id";
         case StoreErrorKind::BadDocument: return "bad document";
     }

@@ -9,7 +9,8 @@ enum class StoreErrorKind {
     ReadOnly,      // the file, its folder or its disk cannot be written
     NotADatabase,  // the file is not a database, or a database of some other program
     Corrupt,       // the file is a database but damaged
-    Io,            // reading or writing failed (disk full, locked by another process)
+    Io,            // reading or writing failed (disk full, an input/output error)
+    Locked,        // another process holds the file
     DuplicateId,   // an insert of an id the collection already holds
     BadDocument,   // a document that cannot be stored (not an object, or its "_id" disagrees)
 };

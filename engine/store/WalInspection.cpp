@@ -1,5 +1,6 @@
 #include "engine/store/WalInspection.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -36,21 +37,43 @@ struct Checksum {
 
 bool PowerOfTwoPage(uint32_t size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
 
+std::vector<uint8_t> ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The frames the shared-memory index of a killed run says the log holds beyond what is already in
+// the database file: its header (two equal copies of 48 bytes, native byte order) gives the last
+// valid frame, its checkpoint record the frames already copied back.
+int64_t IndexedFramesNotInFile(const std::filesystem::path& wal) {
+    std::string name = wal.string();
+    const std::vector<uint8_t> shm = ReadAll(name.substr(0, name.size() - 4) + "-shm");
+    if (shm.size() < 136 || std::memcmp(shm.data(), shm.data() + 48, 48) != 0) return 0;
+    uint32_t version = 0, maxFrame = 0, backfilled = 0;
+    std::memcpy(&version, shm.data(), 4);
+    std::memcpy(&maxFrame, shm.data() + 16, 4);
+    std::memcpy(&backfilled, shm.data() + 96, 4);
+    if (version != 3007000 || shm[12] != 1 || backfilled > maxFrame) return 0;
+    return int64_t(maxFrame) - int64_t(backfilled);
+}
+
 }  // namespace
 
 WalInspection WalInspection::Of(const std::filesystem::path& wal) {
     WalInspection result;
-    std::ifstream in(wal, std::ios::binary);
-    if (!in) return result;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return result;
+    const std::vector<uint8_t> bytes = ReadAll(wal);
     auto damaged = [&](std::string why, int64_t lost) {
         result.damaged = true;
         result.why = std::move(why);
         result.framesLost = lost;
         return result;
     };
-    if (bytes.size() < kHeader) return damaged("the log is cut inside its header", 0);
+    if (bytes.size() < kHeader) {
+        // An empty log is what a checkpoint leaves, unless the index still lists frames in it.
+        const int64_t listed = IndexedFramesNotInFile(wal);
+        if (listed > 0) return damaged("the log is cut short of the " + std::to_string(listed) + " frames its index lists", listed);
+        return bytes.empty() ? result : damaged("the log is cut inside its header", 0);
+    }
     const uint8_t* h = bytes.data();
     const uint32_t magic = Big32(h), pageSize = Big32(h + 8);
     Checksum sum;

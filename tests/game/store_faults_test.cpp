@@ -100,9 +100,11 @@ TEST_F(StoreFaultsTest, AnUnreadableRecordIsKeptBesideTheDatabaseBeforeItIsRepla
 TEST_F(StoreFaultsTest, AReadOnlyDataFolderPlaysOnInMemory) {
     struct Case {
         const char* name;
-        bool saved;  // a game was saved there before the disk became read-only
+        bool saved;  // a game was saved there before
+        bool full;   // the disk is full instead of read-only
     };
-    for (Case c : {Case{"first run", false}, Case{"a saved game", true}}) {
+    for (Case c : {Case{"first run", false, false}, Case{"a saved game", true, false},
+                   Case{"a saved game on a full disk", true, true}}) {
         SCOPED_TRACE(c.name);
         SmallDisk disk(1 << 20);
         if (!disk.Ready()) GTEST_SKIP() << disk.Why();
@@ -112,7 +114,10 @@ TEST_F(StoreFaultsTest, AReadOnlyDataFolderPlaysOnInMemory) {
             game::LevelController level(*store);
             for (int i = 0; i < 6; ++i) level.LevelUp();
         }
-        ASSERT_TRUE(disk.SetReadOnly(true));
+        if (c.full)
+            disk.Fill();
+        else
+            ASSERT_TRUE(disk.SetReadOnly(true));
         eng::SaveState::Main().Reset();
 
         eng::log::Capture log;
@@ -132,6 +137,7 @@ TEST_F(StoreFaultsTest, AReadOnlyDataFolderPlaysOnInMemory) {
         auto refused = game::SaveFile::Import(elsewhere / "save.json");
         ASSERT_TRUE(refused) << "an import that cannot reach the disk is not reported as done";
         EXPECT_NE(refused->find("cannot be written"), std::string::npos) << *refused;
+        disk.Free();
         store.Quit();
         ASSERT_TRUE(disk.SetReadOnly(false));
     }
@@ -141,7 +147,14 @@ TEST_F(StoreFaultsTest, AFullDiskKeepsProgressUntilThereIsRoomAndSaysSoOnce) {
     SmallDisk disk(1 << 20);
     if (!disk.Ready()) GTEST_SKIP() << disk.Why();
     ASSERT_TRUE(eng::Platform::SetDataDir(disk.Path()));
-    { game::LevelController(*OpenStore()); }  // the file exists, its log is folded in and gone
+    {
+        // Both records exist; closing folds the log in and removes it, so the next write needs room
+        // for a new one. (A log that had its room keeps saving on a full disk: it never grows
+        // past a few pages and is written over from its start after each checkpoint.)
+        auto first = OpenStore();
+        game::LevelController level(*first);
+        game::GlobalController global(*first);
+    }
     std::vector<bool> changes;
     eng::SaveState::Main().Listen(this, [&](bool saving) { changes.push_back(saving); });
 

@@ -29,15 +29,22 @@ std::optional<StoreStartError> WriteableManager::Open() {
     fs::path path = DatabasePath();
     StoreStartError notFound{"WriteableManager Error not found " + path.string(), 404};
     std::string why;
-    try {
-        _db = eng::DocumentStore::Open(path);
-        return std::nullopt;
-    } catch (const eng::StoreError& e) {
-        why = e.what();
-        if (e.Kind() == eng::StoreErrorKind::ReadOnly) return InMemory(path, why, true);
-        if (!Unusable(e.Kind())) {
-            eng::log::Error(path.string() + ": " + why);
-            return notFound;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            _db = eng::DocumentStore::Open(path);
+            return std::nullopt;
+        } catch (const eng::StoreError& e) {
+            why = e.what();
+            // An input/output error (a full disk) may pass; when it does not, play goes on in memory
+            // as on a disk that cannot be written.
+            if (e.Kind() == eng::StoreErrorKind::Io && attempt == 1) continue;
+            if (e.Kind() == eng::StoreErrorKind::ReadOnly || e.Kind() == eng::StoreErrorKind::Io)
+                return InMemory(path, why, true);
+            if (!Unusable(e.Kind())) {
+                eng::log::Error(path.string() + ": " + why);
+                return notFound;
+            }
+            break;
         }
     }
     std::string error;
@@ -51,7 +58,8 @@ std::optional<StoreStartError> WriteableManager::Open() {
         _db = eng::DocumentStore::Open(path);
         return std::nullopt;
     } catch (const eng::StoreError& e) {
-        if (e.Kind() == eng::StoreErrorKind::ReadOnly) return InMemory(path, e.what(), false);
+        if (e.Kind() == eng::StoreErrorKind::ReadOnly || e.Kind() == eng::StoreErrorKind::Io)
+            return InMemory(path, e.what(), false);
         eng::log::Error(path.string() + ": " + e.what());
         return notFound;
     }
