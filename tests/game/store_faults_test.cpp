@@ -167,7 +167,8 @@ TEST_F(StoreFaultsTest, AFullDiskKeepsProgressUntilThereIsRoomAndSaysSoOnce) {
     EXPECT_FALSE(eng::SaveState::Main().Saving());
     EXPECT_EQ(changes, std::vector<bool>{false}) << "the player hears once";
     EXPECT_EQ(ErrorLinesWith(log, "Data.db: cannot save"), 1) << "and the log once";
-    EXPECT_LE(fs::file_size(disk / "Data.db-wal"), size_t(eng::SqliteFile::kLogSizeLimit));
+    std::error_code ec;
+    EXPECT_LE(fs::file_size(disk / "Data.db-wal", ec), size_t(eng::SqliteFile::kLogSizeLimit)) << ec.message();
 
     disk.Free();
     global.SetMute(true);  // another record's save carries the level's along
