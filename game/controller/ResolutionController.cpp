@@ -26,7 +26,8 @@ eng::SpriteRenderer& InstantiateSprite(const eng::AssetHandle& asset) {
 }  // namespace
 
 ResolutionController::ResolutionController(eng::AssetLoader& vfs, ITheme& theme) : _vfs(&vfs), _theme(&theme) {
-    eng::EventBus::Main().Register(events::U2GTheme::Event, this, &ResolutionController::OnTheme);
+    eng::EventBus& bus = eng::EventBus::Main();
+    _handlers.push_back(bus.Subscribe(events::U2GTheme::Event, this, &ResolutionController::OnTheme));
 }
 
 ResolutionController::~ResolutionController() { Dispose(); }
@@ -67,7 +68,7 @@ void ResolutionController::OnTheme(const std::any&) { ApplyTheme(); }
 
 void ResolutionController::Dispose() {
     if (!_vfs) return;
-    eng::EventBus::Main().Remove(events::U2GTheme::Event, this, &ResolutionController::OnTheme);
+    _handlers.clear();
     _theme = nullptr;
     _vfs = nullptr;
     if (auto* outline = _outline.get()) eng::GameObject::Destroy(outline->gameObject());

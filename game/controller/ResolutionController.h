@@ -1,4 +1,7 @@
 #pragma once
+#include <vector>
+
+#include "engine/core/Subscription.h"
 #include <any>
 
 #include "controller/IResolution.h"
@@ -41,6 +44,7 @@ private:
     eng::AssetHandle _assetBkg;
     eng::Ref<eng::SpriteRenderer> _bkg;
     ITheme* _theme;
+    std::vector<eng::Subscription> _handlers;  // event handlers, removed when dropped
 };
 
 }  // namespace game

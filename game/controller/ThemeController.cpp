@@ -12,7 +12,8 @@ eng::Color Parse(std::string_view html) { return eng::Color::FromHtml(html).valu
 }  // namespace
 
 ThemeController::ThemeController(IGlobal& global) : _global(&global) {
-    eng::EventBus::Main().Register(events::U2GTheme::Event, this, &ThemeController::OnThemeHandler);
+    eng::EventBus& bus = eng::EventBus::Main();
+    _handlers.push_back(bus.Subscribe(events::U2GTheme::Event, this, &ThemeController::OnThemeHandler));
     s_dumpOwner = this;
     eng::Dump::AddSection("theme", [this] {
         return eng::Json{{"dark", DarkTheme()},
@@ -24,7 +25,7 @@ ThemeController::ThemeController(IGlobal& global) : _global(&global) {
 ThemeController::~ThemeController() { Unhook(); }
 
 void ThemeController::Unhook() {
-    eng::EventBus::Main().Remove(events::U2GTheme::Event, this, &ThemeController::OnThemeHandler);
+    _handlers.clear();
     DropDumpSection();
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <vector>
+
+#include "engine/core/Subscription.h"
 #include <any>
 #include <vector>
 
@@ -52,6 +55,7 @@ private:
     IGlobal* _global;
     std::vector<Entry> _positives;
     std::vector<Entry> _negatives;
+    std::vector<eng::Subscription> _handlers;  // event handlers, removed when dropped
 };
 
 }  // namespace game

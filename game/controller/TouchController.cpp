@@ -10,9 +10,9 @@
 namespace game {
 
 TouchController::TouchController(ICamera& camera, ICommand& command) : _camera(&camera), _command(&command) {
-    auto& bus = eng::EventBus::Main();
-    bus.Register(events::GameStart::Event, this, &TouchController::OnGameStart);
-    bus.Register(events::GameEnd::Event, this, &TouchController::OnGameEnd);
+    eng::EventBus& bus = eng::EventBus::Main();
+    _handlers.push_back(bus.Subscribe(events::GameStart::Event, this, &TouchController::OnGameStart));
+    _handlers.push_back(bus.Subscribe(events::GameEnd::Event, this, &TouchController::OnGameEnd));
 }
 
 TouchController::~TouchController() { Dispose(); }
@@ -20,7 +20,7 @@ TouchController::~TouchController() { Dispose(); }
 void TouchController::OnGameStart(const std::any&) {
     // A second "GameStart" without a "GameEnd" between must not sample each frame twice.
     StopSampling();
-    _update = eng::FrameUpdates::Main().Add([this] { Sample(); }, 0);
+    _update = eng::FrameUpdates::Main().Subscribe([this] { Sample(); }, 0);
     _running = true;
 }
 
@@ -30,8 +30,7 @@ void TouchController::OnGameEnd(const std::any&) {
 }
 
 void TouchController::StopSampling() {
-    if (_update) eng::FrameUpdates::Main().Remove(_update);
-    _update = 0;
+    _update.Dispose();
 }
 
 eng::Vec3 TouchController::PointerOnBoard() {
@@ -52,9 +51,7 @@ void TouchController::Sample() {
 void TouchController::Dispose() {
     if (!_command) return;
     StopSampling();
-    auto& bus = eng::EventBus::Main();
-    bus.Remove(events::GameStart::Event, this, &TouchController::OnGameStart);
-    bus.Remove(events::GameEnd::Event, this, &TouchController::OnGameEnd);
+    _handlers.clear();
     _camera = nullptr;
     _command = nullptr;
 }

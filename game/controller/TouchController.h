@@ -1,4 +1,7 @@
 #pragma once
+#include <vector>
+
+#include "engine/core/Subscription.h"
 #include <any>
 
 #include "controller/ITouch.h"
@@ -38,7 +41,8 @@ private:
     ICommand* _command;
     bool _running = false;
     bool _boardLocked = false;
-    eng::FrameUpdates::Id _update = 0;
+    eng::Subscription _update;
+    std::vector<eng::Subscription> _handlers;  // event handlers, removed when dropped
 };
 
 }  // namespace game

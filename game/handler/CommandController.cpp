@@ -36,9 +36,9 @@ CommandController::CommandController(TouchHandler& touchHandler, ConnectHandler&
       _doubleHandler(&doubleHandler),
       _hitHandler(&hitHandler),
       _postHandler(&postHandler) {
-    auto& bus = eng::EventBus::Main();
-    bus.Register(events::GameStart::Event, this, &CommandController::OnGameStartHandler);
-    bus.Register(events::GameEnd::Event, this, &CommandController::OnGameEndHandler);
+    eng::EventBus& bus = eng::EventBus::Main();
+    _handlers.push_back(bus.Subscribe(events::GameStart::Event, this, &CommandController::OnGameStartHandler));
+    _handlers.push_back(bus.Subscribe(events::GameEnd::Event, this, &CommandController::OnGameEndHandler));
     PipelineDump::Add();
 }
 
@@ -65,7 +65,7 @@ void CommandController::AddHitCommand() { _waitDatas.Push(HitCommand()); }
 void CommandController::OnGameStartHandler(const std::any&) {
     _run = true;
     // Two starts without a pause in between must not drain the queue twice a frame.
-    if (_loop == 0) _loop = eng::FrameUpdates::Main().Add([this] { Loop(); }, 0);
+    if (!_loop.Active()) _loop = eng::FrameUpdates::Main().Subscribe([this] { Loop(); }, 0);
     AddHitCommand();
 }
 
@@ -75,9 +75,7 @@ void CommandController::OnGameEndHandler(const std::any&) {
 }
 
 void CommandController::StopLoop() {
-    if (_loop == 0) return;
-    eng::FrameUpdates::Main().Remove(_loop);
-    _loop = 0;
+    _loop.Dispose();
 }
 
 void CommandController::Loop() {
@@ -165,9 +163,7 @@ void CommandController::Dispose() {
     if (_disposed) return;
     _disposed = true;
     StopLoop();
-    auto& bus = eng::EventBus::Main();
-    bus.Remove(events::GameStart::Event, this, &CommandController::OnGameStartHandler);
-    bus.Remove(events::GameEnd::Event, this, &CommandController::OnGameEndHandler);
+    _handlers.clear();
     PipelineDump::Remove();
     _waitDatas.Clear();
     _touchHandler = nullptr;

@@ -1,4 +1,7 @@
 #pragma once
+#include <vector>
+
+#include "engine/core/Subscription.h"
 #include <any>
 #include <cstddef>
 #include <string>
@@ -43,7 +46,7 @@ public:
     void Dispose() override;
 
     // Whether the loop is registered and drains the queue (the dump's "running").
-    bool Running() const { return _run && _loop != 0; }
+    bool Running() const { return _run && _loop.Active(); }
     size_t QueuedCount() const { return _waitDatas.Size(); }
 
     void Loop();
@@ -68,9 +71,10 @@ private:
     DoubleHandler* _doubleHandler;
     HitHandler* _hitHandler;
     PostHandler* _postHandler;
-    eng::FrameUpdates::Id _loop = 0;
+    eng::Subscription _loop;
     bool _disposed = false;
     std::string _lastFault;
+    std::vector<eng::Subscription> _handlers;  // event handlers, removed when dropped
 };
 
 }  // namespace game

@@ -44,14 +44,14 @@ GameUIController::GameUIController(ILevel& level, ITheme& theme, ICamera& camera
       _camera(&camera),
       _global(&global) {
     eng::EventBus& bus = eng::EventBus::Main();
-    bus.Register(events::GameStart::Event, this, &GameUIController::OnGameStartHandler);
-    bus.Register(events::GameEnd::Event, this, &GameUIController::OnGameEndHandler);
-    bus.Register(events::GameLevelUp::Event, this, &GameUIController::OnLevelUpHandler);
-    bus.Register(events::GameMultiple::Event, this, &GameUIController::OnMultipleHandler);
-    bus.Register(events::EZavPPMoneyChange::Event, this, &GameUIController::OnPPMoneyChangeHandler);
-    bus.Register(events::U2GGainProgress::Event, this, &GameUIController::OnGainProgressHandler);
-    bus.Register(events::EZAVOpen::Event, this, &GameUIController::OnZavOpenHandler);
-    bus.Register(events::EPropNumRefresh::Event, this, &GameUIController::OnPropNumRefreshHandler);
+    _handlers.push_back(bus.Subscribe(events::GameStart::Event, this, &GameUIController::OnGameStartHandler));
+    _handlers.push_back(bus.Subscribe(events::GameEnd::Event, this, &GameUIController::OnGameEndHandler));
+    _handlers.push_back(bus.Subscribe(events::GameLevelUp::Event, this, &GameUIController::OnLevelUpHandler));
+    _handlers.push_back(bus.Subscribe(events::GameMultiple::Event, this, &GameUIController::OnMultipleHandler));
+    _handlers.push_back(bus.Subscribe(events::EZavPPMoneyChange::Event, this, &GameUIController::OnPPMoneyChangeHandler));
+    _handlers.push_back(bus.Subscribe(events::U2GGainProgress::Event, this, &GameUIController::OnGainProgressHandler));
+    _handlers.push_back(bus.Subscribe(events::EZAVOpen::Event, this, &GameUIController::OnZavOpenHandler));
+    _handlers.push_back(bus.Subscribe(events::EPropNumRefresh::Event, this, &GameUIController::OnPropNumRefreshHandler));
     _theme->RegisterPositive(this, &GameUIController::OnPositive);
     _theme->RegisterNegative(this, &GameUIController::OnNegative);
     ScreenDump::Install();
@@ -61,15 +61,7 @@ GameUIController::GameUIController(ILevel& level, ITheme& theme, ICamera& camera
 GameUIController::~GameUIController() { Unhook(); }
 
 void GameUIController::Unhook() {
-    eng::EventBus& bus = eng::EventBus::Main();
-    bus.Remove(events::GameStart::Event, this, &GameUIController::OnGameStartHandler);
-    bus.Remove(events::GameEnd::Event, this, &GameUIController::OnGameEndHandler);
-    bus.Remove(events::GameLevelUp::Event, this, &GameUIController::OnLevelUpHandler);
-    bus.Remove(events::GameMultiple::Event, this, &GameUIController::OnMultipleHandler);
-    bus.Remove(events::EZavPPMoneyChange::Event, this, &GameUIController::OnPPMoneyChangeHandler);
-    bus.Remove(events::U2GGainProgress::Event, this, &GameUIController::OnGainProgressHandler);
-    bus.Remove(events::EZAVOpen::Event, this, &GameUIController::OnZavOpenHandler);
-    bus.Remove(events::EPropNumRefresh::Event, this, &GameUIController::OnPropNumRefreshHandler);
+    _handlers.clear();
     if (_theme) {
         _theme->RemovePositive(this, &GameUIController::OnPositive);
         _theme->RemoveNegative(this, &GameUIController::OnNegative);

@@ -1,4 +1,7 @@
 #pragma once
+#include <vector>
+
+#include "engine/core/Subscription.h"
 #include <any>
 #include <optional>
 #include <string>
@@ -72,6 +75,7 @@ private:
     IGlobal* _global;
     bool _running = false;
     bool _boardLocked = false;
+    std::vector<eng::Subscription> _handlers;  // event handlers, removed when dropped
 };
 
 }  // namespace game

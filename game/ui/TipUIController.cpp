@@ -9,18 +9,19 @@
 namespace game {
 
 TipUIController::TipUIController(eng::AssetLoader& vfs, ICamera& camera) : UIController<TipUI>(vfs), _camera(&camera) {
-    eng::EventBus::Main().Register(events::U2UChangeUI::Event, this, &TipUIController::OnChangeUIHandler);
+    eng::EventBus& bus = eng::EventBus::Main();
+    _handlers.push_back(bus.Subscribe(events::U2UChangeUI::Event, this, &TipUIController::OnChangeUIHandler));
     eng::SaveState::Main().Listen(this, [this](bool saving) { Notify(saving ? SavedAgain : NotSaved); });
     ScreenDump::Track(Name);
 }
 
 TipUIController::~TipUIController() {
-    eng::EventBus::Main().Remove(events::U2UChangeUI::Event, this, &TipUIController::OnChangeUIHandler);
+    _handlers.clear();
     eng::SaveState::Main().Forget(this);
 }
 
 void TipUIController::Dispose() {
-    eng::EventBus::Main().Remove(events::U2UChangeUI::Event, this, &TipUIController::OnChangeUIHandler);
+    _handlers.clear();
     eng::SaveState::Main().Forget(this);
     _camera = nullptr;
     UIController<TipUI>::Dispose();

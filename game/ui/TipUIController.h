@@ -1,4 +1,7 @@
 #pragma once
+#include <vector>
+
+#include "engine/core/Subscription.h"
 #include <any>
 
 #include "ui/ITipUI.h"
@@ -30,6 +33,7 @@ private:
     void Notify(const char* text);
 
     ICamera* _camera;
+    std::vector<eng::Subscription> _handlers;  // event handlers, removed when dropped
 };
 
 }  // namespace game
