@@ -46,4 +46,9 @@ std::shared_ptr<const FontAsset> AssetHandle::Font() const {
 
 std::string_view AssetHandle::Text() const { return _asset ? std::string_view(_asset->text) : std::string_view(); }
 
+void AssetHandle::DiscardRoot(GameObject& root, std::string_view component) const {
+    GameObject::Destroy(root);
+    throw AssetError(Key(), "the root object has no " + std::string(component) + " component");
+}
+
 }  // namespace eng

@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scene/GameObject.h"
+
 namespace eng {
 
 class AudioClip;
 class FontAsset;
-class GameObject;
 class Prefab;
 class TextureAsset;
 
@@ -44,6 +45,14 @@ public:
     // Instantiates the prefab under `parent` (see Prefab::Instantiate). Throws AssetError when the
     // asset is not a prefab, std::logic_error on an empty handle.
     GameObject& Instantiate(GameObject* parent = nullptr) const;
+    // Instantiates the prefab and returns its root's `T`. A root without one is destroyed again and
+    // reported as an AssetError: "the root object has no <component> component".
+    template <class T>
+    T& InstantiateRoot(GameObject* parent, std::string_view component) const {
+        GameObject& root = Instantiate(parent);
+        if (T* found = root.GetComponent<T>()) return *found;
+        DiscardRoot(root, component);
+    }
     std::shared_ptr<const AudioClip> Clip() const;
     std::shared_ptr<const TextureAsset> Texture() const;
     std::shared_ptr<const FontAsset> Font() const;
@@ -51,11 +60,11 @@ public:
     std::string_view Text() const;
 
     // References to the asset alive right now, this one included (0 when empty).
-    long UseCount() const { return _asset.use_count(); }
     void Release() { _asset.reset(); }
 
 private:
     friend class AssetLoader;
+    [[noreturn]] void DiscardRoot(GameObject& root, std::string_view component) const;
     std::shared_ptr<const detail::Asset> _asset;
 };
 

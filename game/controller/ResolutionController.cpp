@@ -17,10 +17,7 @@ constexpr float OutlineInset = 0.4f;
 constexpr eng::Vec2 BkgSize{100, 100};
 
 eng::SpriteRenderer& InstantiateSprite(const eng::AssetHandle& asset) {
-    eng::GameObject& object = asset.Instantiate(nullptr);
-    if (auto* sprite = object.GetComponent<eng::SpriteRenderer>()) return *sprite;
-    eng::GameObject::Destroy(object);
-    throw eng::AssetError(asset.Key(), "the root object has no SpriteRenderer component");
+    return asset.InstantiateRoot<eng::SpriteRenderer>(nullptr, "SpriteRenderer");
 }
 
 }  // namespace

@@ -35,13 +35,7 @@ eng::Task<> LineController::PreLoad(int preloadCount, int threshold, int, int) {
 }
 
 Line& LineController::CreateInstance() {
-    eng::GameObject& object = _asset.Instantiate(_parent);
-    Line* line = object.GetComponent<Line>();
-    if (!line) {
-        eng::GameObject::Destroy(object);
-        throw eng::AssetError(AssetKey, "the root object has no Line component");
-    }
-    return *line;
+    return _asset.InstantiateRoot<Line>(_parent, "Line");
 }
 
 void LineController::RentLine(eng::Vec3 start, eng::Vec3 end, eng::Color color) {

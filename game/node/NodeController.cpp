@@ -113,13 +113,7 @@ eng::Task<> NodeController::PreLoad(int preloadCount, int threshold, int x, int 
 }
 
 Node& NodeController::CreateInstance() {
-    eng::GameObject& object = _asset.Instantiate(_parent);
-    Node* node = object.GetComponent<Node>();
-    if (!node) {
-        eng::GameObject::Destroy(object);
-        throw eng::AssetError(AssetKey, "the root object has no Node component");
-    }
-    return *node;
+    return _asset.InstantiateRoot<Node>(_parent, "Node");
 }
 
 void NodeController::OnBeforeReturn(Node& node) {

@@ -25,14 +25,14 @@ template <class T>
 eng::Task<> PPUIController::UIInfo::Load(eng::AssetLoader& vfs, const std::string& name) {
     ResPath = std::string(Folder) + name + ".prefab";
     Asset = co_await vfs.LoadAsync(ResPath);
-    eng::GameObject& root = Asset.Instantiate(nullptr);
-    T* view = root.GetComponent<T>();
-    if (!view) {
-        eng::GameObject::Destroy(root);
+    T* view = nullptr;
+    try {
+        view = &Asset.InstantiateRoot<T>(nullptr, "view");
+    } catch (...) {
         Asset.Release();
-        throw eng::AssetError(ResPath, "the root object has no view component");
+        throw;
     }
-    root.SetActive(false);
+    view->gameObject().SetActive(false);
     UI = view;
 }
 

@@ -34,13 +34,7 @@ protected:
     // instance of it (a root of the scene, named after the asset).
     eng::Task<> LoadView(std::string key) {
         Asset = co_await Vfs->LoadAsync(key);
-        eng::GameObject& root = Asset.Instantiate(nullptr);
-        T* view = root.GetComponent<T>();
-        if (!view) {
-            eng::GameObject::Destroy(root);
-            throw eng::AssetError(key, "the root object has no view component");
-        }
-        UI = view;
+        UI = &Asset.InstantiateRoot<T>(nullptr, "view");
     }
 
     // A view's object shown or hidden; nothing before the view has loaded.
