@@ -139,9 +139,7 @@ void Engine::RunFrame() {
         SettleNetwork();
         HttpClient::Main().Poll();
     });
-    Stage("updates", [] { FrameUpdates::Main().Run(); });
-    Stage("tasks", [] { Scheduler::Main().Tick(); });
-    Stage("tweens", [] { Tweens::Tick(); });
+    StepGameTime();
     Stage("UI layout", [] { UiSystem::Update(); });
     if (!_options.noRender) {
         Stage("render", [] {
@@ -174,6 +172,12 @@ void Engine::Stage(const char* name, Fn&& fn) {
     } catch (...) {
         log::Error(std::string("frame ") + std::to_string(Time().frameCount) + ", " + name + ": unknown exception");
     }
+}
+
+void Engine::StepGameTime() {
+    Stage("updates", [] { FrameUpdates::Main().Run(); });
+    Stage("tasks", [] { Scheduler::Main().Tick(); });
+    Stage("tweens", [] { Tweens::Tick(); });
 }
 
 void Engine::StepScript() {

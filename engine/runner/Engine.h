@@ -59,6 +59,10 @@ public:
     // Runs frames until Quit (or the window closes, the frame limit is reached, the script ends).
     int Run();
     void RunFrame();
+    // The game-time stages of a frame (updates, tasks, tweens), as RunFrame runs them after the
+    // clock has advanced; a fault in one is logged and the others still run. Suites without a
+    // window drive their frames through it.
+    static void StepGameTime();
     // Asks the loop to stop after the current frame with `status`. The first request wins.
     void Quit(int status = 0);
     bool QuitRequested() const { return _quit; }
@@ -68,7 +72,6 @@ public:
     // the scenes, then whatever their destruction started; last the devices and SDL.
     void Shutdown();
 
-    const Options& GetOptions() const { return _options; }
     bool InBackground() const { return _background; }
     // Draws the current state (also with --no-render) and writes it as a PNG; returns the error text.
     std::optional<std::string> SaveScreenshot(const std::filesystem::path& file);
@@ -77,7 +80,7 @@ public:
 
 private:
     template <class Fn>
-    void Stage(const char* name, Fn&& fn);
+    static void Stage(const char* name, Fn&& fn);
     void SettleNetwork();
     void OnGameStart();
     void CheckSettings();

@@ -1,8 +1,9 @@
 #pragma once
-// Drives the engine's kernel the way the main loop does, without a window: clock, frame updates,
-// waiting tasks and timers, tweens.
+// Drives frames without a window: the test's clock, then the engine's own game-time step (frame
+// updates, waiting tasks and timers, tweens).
 #include "engine/app/FrameUpdates.h"
 #include "engine/core/Time.h"
+#include "engine/runner/Engine.h"
 #include "engine/task/Scheduler.h"
 #include "engine/task/Task.h"
 #include "engine/tween/Tween.h"
@@ -20,9 +21,7 @@ inline void Reset() {
 
 inline void Frame(double seconds = 0.016) {
     eng::Time().Advance(seconds);
-    eng::FrameUpdates::Main().Run();
-    eng::Scheduler::Main().Tick();
-    eng::Tweens::Tick();
+    eng::Engine::StepGameTime();
 }
 
 inline void Frames(int count, double seconds = 0.016) {

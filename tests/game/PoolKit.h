@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/runner/Engine.h"
 #include "engine/app/EventBus.h"
 #include "engine/app/FrameUpdates.h"
 #include "engine/assets/AssetLoader.h"
@@ -26,9 +27,7 @@ constexpr int FrameMs = 16;
 // One frame of the main loop's kernel: clock, updates, tasks, tweens, frame end.
 inline void Frame() {
     eng::Time().Advance(FrameMs / 1000.0);
-    eng::FrameUpdates::Main().Run();
-    eng::Scheduler::Main().Tick();
-    eng::Tweens::Tick();
+    eng::Engine::StepGameTime();
     eng::SceneManager::EndFrame();
 }
 

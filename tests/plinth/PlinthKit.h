@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/runner/Engine.h"
 #include "engine/ScratchDir.h"
 #include "engine/app/FrameUpdates.h"
 #include "engine/core/Platform.h"
@@ -43,9 +44,7 @@ constexpr double Step = 0.016;
 inline void Frame(double seconds = Step) {
     eng::Time().Advance(seconds);
     eng::HttpClient::Main().Poll();
-    eng::FrameUpdates::Main().Run();
-    eng::Scheduler::Main().Tick();
-    eng::Tweens::Tick();
+    eng::Engine::StepGameTime();
     eng::SceneManager::EndFrame();
 }
 
