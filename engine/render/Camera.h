@@ -30,7 +30,6 @@ public:
     // Bit n set: objects on layer n are drawn (objects under a UI canvas follow their canvas).
     uint32_t CullingMask() const { return _cullingMask; }
     void SetCullingMask(uint32_t mask) { _cullingMask = mask; }
-    bool IsMain() const { return _main; }
     void SetMain(bool main) { _main = main; }
 
     // `distance` is added to the camera's z, as a depth in front of it.

@@ -58,7 +58,6 @@ public:
     bool Ready() const { return _sdl != nullptr; }
     bool Headless() const { return _headless; }
     Int2 ScreenSize() const { return _size; }
-    SDL_Window* Window() const { return _window; }
 
     // Draws every camera in depth order, then the screen-overlay canvases. Does nothing before Init.
     void RenderFrame();

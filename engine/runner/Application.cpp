@@ -109,7 +109,6 @@ int Run(int argc, char** argv, const AppHooks& hooks) {
     const std::filesystem::path logFile = Platform::DataDir() / "linkfall.log";
     QuietTerminal(options, log::OpenFile(logFile) ? &logFile : nullptr);
     if (options.seed) Rng().Seed(*options.seed);
-    SetRunOptions(options);
     log::Info("linkfall " + std::string(Platform::Version()) + ", data " + Platform::DataDir().string() +
               ", assets " + Platform::AssetsDir().string() + ", seed " + std::to_string(Rng().SeedValue()));
 

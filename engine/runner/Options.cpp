@@ -8,11 +8,6 @@ namespace eng {
 
 namespace {
 
-Options& Current() {
-    static Options options;
-    return options;
-}
-
 std::string Quoted(std::string_view text) {
     std::string quoted(1, '\'');
     quoted.append(text).push_back('\'');
@@ -170,7 +165,5 @@ std::string OptionParser::Usage() const {
     return text;
 }
 
-const Options& RunOptions() { return Current(); }
-void SetRunOptions(const Options& options) { Current() = options; }
 
 }  // namespace eng

@@ -60,9 +60,6 @@ private:
     std::vector<Entry> _entries;
 };
 
-// The options of the running application (set once by the runner before any scene starts).
-const Options& RunOptions();
-void SetRunOptions(const Options& options);
 
 // Strict readers for option values: the whole text must be the number, and in range.
 std::optional<int64_t> ParseInteger(std::string_view text, int64_t min, int64_t max);

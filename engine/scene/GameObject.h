@@ -103,7 +103,6 @@ private:
     void NotifyActive(bool wasActive);
     void PropagateActive();
     void SyncComponent(Component& component);
-    void DestroyNow();
     void EndLife();
     std::vector<std::unique_ptr<GameObject>>& Siblings();
     std::unique_ptr<GameObject> Detach();

@@ -25,8 +25,6 @@ public:
     static Autoplay& Instance();
 
     std::optional<std::string> SetMoves(std::string_view value);
-    int Requested() const { return _requested; }
-    int Played() const { return _played; }
     bool Running() const { return _running; }
     // Starts playing (once); the runner calls this at the first "GameStart" or after the script.
     void Start();

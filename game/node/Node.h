@@ -25,7 +25,6 @@ public:
     // The colour of the background in use.
     eng::Color Color() const;
     ENodeState NodeState() const { return _nodeState; }
-    void SetNodeState(ENodeState state) { _nodeState = state; }
     // The busy flags (the dump's "flags").
     NState State() const { return _state; }
 

@@ -36,7 +36,6 @@ public:
     eng::Vec3 NextLevelBallPosition() const;
 
     LevelBar* GetLevelBar() const { return _levelBar; }
-    PPCard* GetPPCard() const { return _ppCard; }
     ToolBar* GetToolBar() const { return _toolBar; }
 
 private:

@@ -89,7 +89,6 @@ void GameFixture::Boot(BootOptions options) {
     run.dataDir = _dir.Path();
     run.screenWidth = options.width;
     run.screenHeight = options.height;
-    eng::SetRunOptions(run);
     eng::Rng().Seed(options.seed);
 
     _engine = std::make_unique<eng::Engine>(run);

@@ -62,7 +62,6 @@ protected:
         run.fixedDtMs = kStepMs;
         run.seed = 7;
         run.dataDir = eng::Platform::DataDir();
-        eng::SetRunOptions(run);
         _engine = std::make_unique<eng::Engine>(run);
         auto failure = _engine->Init();
         ASSERT_FALSE(failure) << *failure;
