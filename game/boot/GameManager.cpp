@@ -74,16 +74,17 @@ namespace {
 
 using eng::ServiceRegistry;
 
-// Builds `I` when it is bound; a build that throws is logged like a failed start, and the game
-// goes on without that service (and whatever needs it).
+// Builds `I` when it is bound; a build that throws is logged, under the name the service was
+// bound with, like a failed start, and the game goes on without that service (and whatever
+// needs it).
 template <class I>
-bool Build(ServiceRegistry& r, const char* name) {
+bool Build(ServiceRegistry& r) {
     if (!r.IsBound<I>()) return true;
     try {
         r.Get<I>();
         return true;
     } catch (...) {
-        eng::log::Error(std::string(name) + " --> " + ServiceRegistry::ErrorText(std::current_exception()));
+        eng::log::Error(r.NameOf<I>() + " --> " + ServiceRegistry::ErrorText(std::current_exception()));
         return false;
     }
 }
@@ -152,26 +153,17 @@ void GameManager::BindServices(ServiceRegistry& r) {
 bool GameManager::BuildServices(ServiceRegistry& r) {
     // One build after the other, in the start-up order: the order of the builds is also the order
     // in which the services' listeners hear "GameStart". A failed build does not stop the others.
-    using Step = bool (*)(ServiceRegistry&, const char*);
-    static constexpr std::pair<Step, const char*> Steps[] = {
-        {Build<IGameAD>, "GameADController"},    {Build<IZavController>, "GameZavController"},
-        {Build<IGlobal>, "GlobalController"},    {Build<ILevel>, "LevelController"},
-        {Build<ICamera>, "CameraController"},    {Build<IAudio>, "AudioController"},
-        {Build<ILine>, "LineController"},        {Build<INode>, "NodeController"},
-        {Build<ITouch>, "TouchController"},      {Build<ITheme>, "ThemeController"},
-        {Build<IResolution>, "ResolutionController"}, {Build<IGameUI>, "GameUIController"},
-        {Build<ISettingUI>, "SettingUIController"},   {Build<IResetUI>, "ResetUIController"},
-        {Build<IInfoUI>, "InfoUIController"},    {Build<IPPUI>, "PPUIController"},
-        {Build<ILoadUI>, "LoadUIController"},    {Build<ITipUI>, "TipUIController"},
-        {Build<IStage>, "StageController"},      {Build<TouchHandler>, "StageTouch"},
-        {Build<ConnectHandler>, "StageConnect"}, {Build<MergeHandler>, "StageMerge"},
-        {Build<FallHandler>, "StageFall"},       {Build<HitHandler>, "StageHit"},
-        {Build<PostHandler>, "StagePost"},       {Build<ShuffleHandler>, "PropShuffle"},
-        {Build<FilterHandler>, "PropFilter"},    {Build<DoubleHandler>, "PropDouble"},
-        {Build<IEffect>, "EffectController"},    {Build<ICommand>, "CommandController"},
+    using Step = bool (*)(ServiceRegistry&);
+    static constexpr Step Steps[] = {
+        Build<IGameAD>, Build<IZavController>, Build<IGlobal>, Build<ILevel>, Build<ICamera>, Build<IAudio>,
+        Build<ILine>, Build<INode>, Build<ITouch>, Build<ITheme>, Build<IResolution>, Build<IGameUI>,
+        Build<ISettingUI>, Build<IResetUI>, Build<IInfoUI>, Build<IPPUI>, Build<ILoadUI>, Build<ITipUI>,
+        Build<IStage>, Build<TouchHandler>, Build<ConnectHandler>, Build<MergeHandler>, Build<FallHandler>,
+        Build<HitHandler>, Build<PostHandler>, Build<ShuffleHandler>, Build<FilterHandler>,
+        Build<DoubleHandler>, Build<IEffect>, Build<ICommand>,
     };
     bool all = true;
-    for (const auto& [build, name] : Steps) all = build(r, name) && all;
+    for (Step build : Steps) all = build(r) && all;
     return all;
 }
 
