@@ -22,6 +22,9 @@ struct State {
     bool takenByUI = false;
     bool fingerActive = false;
     SDL_FingerID finger = 0;
+    float pixelsPerPoint = 1;
+    Vec2 origin{};
+    Vec2 drawable{};
     std::vector<Injected> injected;
     std::string typed;
     State() {
@@ -49,40 +52,47 @@ void Release(State& s) {
     s.up = true;
 }
 
-Vec2 FingerPixel(const SDL_TouchFingerEvent& f) {
-    const Int2 screen = Platform::ScreenSize();
-    return {f.x * screen.x, f.y * screen.y};
+Vec2 FingerPixel(const State& s, const SDL_TouchFingerEvent& f) {
+    if (s.drawable.x <= 0 || s.drawable.y <= 0) {
+        const Int2 screen = Platform::ScreenSize();
+        return {f.x * screen.x, f.y * screen.y};
+    }
+    return {f.x * s.drawable.x - s.origin.x, f.y * s.drawable.y - s.origin.y};
+}
+
+Vec2 MousePixel(const State& s, int x, int y) {
+    return {float(x) * s.pixelsPerPoint - s.origin.x, float(y) * s.pixelsPerPoint - s.origin.y};
 }
 
 void Handle(State& s, const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                Press(s, {float(e.button.x), float(e.button.y)});
+                Press(s, MousePixel(s, e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                s.position = {float(e.button.x), float(e.button.y)};
+                s.position = MousePixel(s, e.button.x, e.button.y);
                 Release(s);
             }
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) s.position = {float(e.motion.x), float(e.motion.y)};
+            if (e.motion.which != SDL_TOUCH_MOUSEID) s.position = MousePixel(s, e.motion.x, e.motion.y);
             break;
         case SDL_FINGERDOWN:
             if (!s.fingerActive) {
                 s.fingerActive = true;
                 s.finger = e.tfinger.fingerId;
-                Press(s, FingerPixel(e.tfinger));
+                Press(s, FingerPixel(s, e.tfinger));
             }
             break;
         case SDL_FINGERMOTION:
-            if (s.fingerActive && e.tfinger.fingerId == s.finger) s.position = FingerPixel(e.tfinger);
+            if (s.fingerActive && e.tfinger.fingerId == s.finger) s.position = FingerPixel(s, e.tfinger);
             break;
         case SDL_FINGERUP:
             if (s.fingerActive && e.tfinger.fingerId == s.finger) {
                 s.fingerActive = false;
-                s.position = FingerPixel(e.tfinger);
+                s.position = FingerPixel(s, e.tfinger);
                 Release(s);
             }
             break;
@@ -116,6 +126,13 @@ void Input::BeginFrame(std::span<const SDL_Event> events) {
     for (const SDL_Event& e : events) Handle(s, e);
 }
 
+void Input::SetWindowMapping(float pixelsPerPoint, Vec2 origin, Vec2 drawable) {
+    State& s = S();
+    s.pixelsPerPoint = pixelsPerPoint > 0 ? pixelsPerPoint : 1;
+    s.origin = origin;
+    s.drawable = drawable;
+}
+
 bool Input::PointerDown() { return S().down; }
 bool Input::PointerHeld() { return S().pressed || (S().down && S().up); }
 bool Input::PointerUp() { return S().up; }
@@ -132,6 +149,8 @@ void Input::Reset() {
     State& s = S();
     s.pressed = s.down = s.up = s.takenByUI = s.fingerActive = false;
     s.position = {};
+    s.pixelsPerPoint = 1;
+    s.origin = s.drawable = {};
     s.injected.clear();
     s.typed.clear();
 }

@@ -28,7 +28,14 @@ public:
     static bool PressTakenByUI();
     static void SetPressTakenByUI(bool taken);
 
-    // For scripts and tests: pointer events that take effect at the next BeginFrame.
+    // Where the game's screen sits in its window (the runner sets it from the renderer): a mouse
+    // event's window point p is the screen pixel p * pixelsPerPoint - origin, and a finger's place,
+    // given over the whole window, scales by the window's drawable size. Until set, or with a
+    // drawable of 0 x 0, window and screen are one.
+    static void SetWindowMapping(float pixelsPerPoint, Vec2 origin, Vec2 drawable);
+
+    // For scripts and tests: pointer events that take effect at the next BeginFrame (in screen
+    // pixels).
     static void InjectDown(float x, float y);
     static void InjectMove(float x, float y);
     static void InjectUp();

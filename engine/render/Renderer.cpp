@@ -35,6 +35,11 @@ std::vector<Renderable*>& Renderables() { return Immortal<std::vector<Renderable
 // Outside the renderer object, so texture holders torn down at the very end can still ask.
 uint64_t g_generation = 1;
 
+void SetDrawColor(SDL_Renderer* sdl, Color color) {
+    auto ch = [](float v) { return Uint8(Clamp01(v) * 255.f + 0.5f); };
+    SDL_SetRenderDrawColor(sdl, ch(color.r), ch(color.g), ch(color.b), ch(color.a));
+}
+
 void Fail(const std::string& what) { log::Error("renderer: " + what + ": " + SDL_GetError()); }
 }  // namespace
 
@@ -56,7 +61,7 @@ void Renderer::Unregister(Renderable* r) {
     all.erase(std::remove(all.begin(), all.end(), r), all.end());
 }
 
-bool Renderer::Init(int width, int height, bool headless, const std::string& title) {
+bool Renderer::Init(int width, int height, bool headless, const std::string& title, const Int2* position) {
     Shutdown();
     if (width < 1 || height < 1) {
         log::Error("renderer: bad screen size " + std::to_string(width) + "x" + std::to_string(height));
@@ -89,8 +94,9 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
             }
             _videoInited = true;
         }
-        _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_SHOWN);
+        _window = SDL_CreateWindow(title.c_str(), position ? position->x : int(SDL_WINDOWPOS_CENTERED),
+                                   position ? position->y : int(SDL_WINDOWPOS_CENTERED), width, height,
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!_window) {
             Fail("window");
             Shutdown();
@@ -108,6 +114,10 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
     }
     SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
     _size = {width, height};
+    _fit = {{0, 0}, _size};
+    _drawable = _size;
+    _pixelsPerPoint = 1;
+    Refit();
     Platform::SetScreenSize(_size);
     _shapes = std::make_unique<ShapeCache>(_sdl);
     _textures = std::make_unique<TextureCache>(_sdl);
@@ -132,9 +142,43 @@ void Renderer::Shutdown() {
     if (had) ++g_generation;
 }
 
+bool Renderer::Refit() {
+    if (!_sdl || !_window) return false;
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    if (SDL_GetRendererOutputSize(_sdl, &dw, &dh) != 0 || dw < 1 || dh < 1) return false;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    _pixelsPerPoint = ww > 0 ? float(dw) / float(ww) : 1.f;
+    const ScreenFit fit = FitScreen({dw, dh});
+    const bool changed = !(fit == _fit) || !(Int2{dw, dh} == _drawable);
+    _fit = fit;
+    _drawable = {dw, dh};
+    _size = fit.size;
+    // SDL resets the viewport to the whole window on every resize, before this runs.
+    const SDL_Rect viewport{fit.origin.x, fit.origin.y, fit.size.x, fit.size.y};
+    SDL_RenderSetViewport(_sdl, &viewport);
+    Platform::SetScreenSize(_size);
+    return changed;
+}
+
+// A clear of the game's screen only: SDL's own clear takes the whole window, bars and all.
+void Renderer::ClearScreen(Color color) {
+    SetDrawColor(_sdl, color);
+    if (!_fit.Letterboxed(_drawable)) {
+        SDL_RenderClear(_sdl);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(_sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
+}
+
 void Renderer::RenderFrame() {
     if (!_sdl) return;
     ++_frame;
+    if (_fit.Letterboxed(_drawable)) {
+        SetDrawColor(_sdl, {_barColor.r, _barColor.g, _barColor.b, 1});
+        SDL_RenderClear(_sdl);
+    }
     _cameras.clear();
     for (Camera* c : Camera::All())
         if (c->ActiveAndEnabled()) _cameras.push_back(c);
@@ -142,10 +186,8 @@ void Renderer::RenderFrame() {
     for (size_t i = 1; i < _cameras.size(); ++i)
         for (size_t j = i; j > 0 && _cameras[j]->Depth() < _cameras[j - 1]->Depth(); --j)
             std::swap(_cameras[j], _cameras[j - 1]);
-    if (_cameras.empty() || _cameras.front()->ClearFlags() != Camera::Clear::SolidColor) {
-        SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
-        SDL_RenderClear(_sdl);
-    }
+    if (_cameras.empty() || _cameras.front()->ClearFlags() != Camera::Clear::SolidColor)
+        ClearScreen({0, 0, 0, 1});
     for (Camera* c : _cameras) DrawCamera(*c);
     DrawOverlays();
     _shapes->Trim(_frame);
@@ -161,12 +203,7 @@ RenderUnit* Renderer::UnitOf(Renderable& r, uint64_t version) {
 
 void Renderer::DrawCamera(Camera& camera) {
     const View view = camera.GetView();
-    if (camera.ClearFlags() == Camera::Clear::SolidColor) {
-        const Color bg = camera.Background();
-        auto ch = [](float v) { return Uint8(Clamp01(v) * 255.f + 0.5f); };
-        SDL_SetRenderDrawColor(_sdl, ch(bg.r), ch(bg.g), ch(bg.b), ch(bg.a));
-        SDL_RenderClear(_sdl);
-    }
+    if (camera.ClearFlags() == Camera::Clear::SolidColor) ClearScreen(camera.Background());
     const float cameraZ = camera.transform().Position().z;
     const uint64_t version = GameObject::StructureVersion();
     _items.clear();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/ScreenFit.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -50,14 +51,28 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Opens the target at width x height pixels and sets Platform::ScreenSize. False (with an error
-    // line) when SDL cannot give one. Init again after Shutdown is fine.
-    bool Init(int width, int height, bool headless, const std::string& title = "Linkfall");
+    // Opens the target and sets Platform::ScreenSize. Headless, the screen is an offscreen surface
+    // of exactly width x height pixels. A window opens at width x height points (at `position`, or
+    // centred), resizable and at the display's full pixel density; the game's screen is the part of
+    // it that FitScreen gives, the rest bars. False (with an error line) when SDL cannot give one.
+    // Init again after Shutdown is fine.
+    bool Init(int width, int height, bool headless, const std::string& title = "Linkfall",
+              const Int2* position = nullptr);
+    // Fits the game's screen to the window's drawable size again (after a resize, or a move to a
+    // display of another density). True when the screen's size or place changed.
+    bool Refit();
+    // Where the screen sits in the window, in drawable pixels, and how many of those a window point
+    // (the unit of mouse positions) holds.
+    const ScreenFit& Fit() const { return _fit; }
+    float PixelsPerPoint() const { return _pixelsPerPoint; }
+    // The colour of the bars beside or above and below a screen that does not fill the window.
+    void SetBarColor(Color color) { _barColor = color; }
     // Frees every texture and font and closes the target.
     void Shutdown();
     bool Ready() const { return _sdl != nullptr; }
     bool Headless() const { return _headless; }
     Int2 ScreenSize() const { return _size; }
+    SDL_Window* Window() const { return _window; }  // null headless
 
     // Draws every camera in depth order, then the screen-overlay canvases. Does nothing before Init.
     void RenderFrame();
@@ -83,6 +98,7 @@ private:
     void DrawOverlays();
     void SortAndDraw(const struct View& view);
     static RenderUnit* UnitOf(Renderable& r, uint64_t version);
+    void ClearScreen(Color color);
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdl = nullptr;
@@ -90,6 +106,10 @@ private:
     bool _headless = false;
     bool _videoInited = false;
     Int2 _size{540, 960};
+    ScreenFit _fit{{0, 0}, {540, 960}};
+    Int2 _drawable{540, 960};
+    float _pixelsPerPoint = 1;
+    Color _barColor{0, 0, 0, 1};
     uint64_t _frame = 0;
     std::unique_ptr<ShapeCache> _shapes;
     std::unique_ptr<TextureCache> _textures;

@@ -18,7 +18,9 @@
 #include "engine/runner/Dump.h"
 #include "engine/runner/EngineScriptHost.h"
 #include "engine/runner/ScriptRunner.h"
+#include "engine/runner/WindowPlacement.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/store/PreferenceStore.h"
 #include "engine/task/Scheduler.h"
 #include "engine/task/Task.h"
 #include "engine/tween/Tween.h"
@@ -50,7 +52,11 @@ Engine* Engine::Current() { return g_current; }
 std::optional<std::string> Engine::Init() {
     if (_initialised) return std::nullopt;
     if (SDL_Init(SDL_INIT_EVENTS) != 0) return SdlError("cannot start SDL");
-    if (!Renderer::Main().Init(_options.screenWidth, _options.screenHeight, _options.headless)) {
+    WindowRect window{{0, 0}, {_options.screenWidth, _options.screenHeight}};
+    bool placed = false;
+    if (!_options.headless && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) window = ChooseWindow(placed);
+    if (!Renderer::Main().Init(window.size.x, window.size.y, _options.headless, "Linkfall",
+                               placed ? &window.position : nullptr)) {
         std::string error =
             SdlError(_options.headless ? "cannot open the offscreen surface" : "cannot open the window");
         SDL_Quit();
@@ -59,8 +65,8 @@ std::optional<std::string> Engine::Init() {
     SDL_RendererInfo info{};
     _vsync = SDL_GetRendererInfo(Renderer::Main().Sdl(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     AudioDevice::Main().Open(_options.headless);
-    Platform::SetScreenSize({_options.screenWidth, _options.screenHeight});
     Input::Reset();
+    OnWindowChanged();
     EventSystem::Reset();
     _events.reserve(256);
     Time() = FrameTime{};
@@ -209,12 +215,63 @@ void Engine::HandleEvent(const SDL_Event& event) {
         case SDL_APP_DIDENTERFOREGROUND:
             LeaveBackground();
             break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                OnWindowChanged();
+            break;
         case SDL_APP_LOWMEMORY:
             log::Warning("the system is low on memory");
             break;
         default:
             break;
     }
+}
+
+// Where the player left the window, at the size --screen gives, or at a size that fits the display;
+// a window kept on a display that is gone opens centred.
+WindowRect Engine::ChooseWindow(bool& placed) const {
+    std::vector<WindowRect> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0) displays.push_back({{r.x, r.y}, {r.w, r.h}});
+    }
+    WindowRect window{{0, 0}, {_options.screenWidth, _options.screenHeight}};
+    if (!_options.screenGiven && !displays.empty()) window.size = WindowPlacement::DefaultSize(displays.front().size);
+    placed = false;
+    if (auto kept = WindowPlacement::Remembered(PreferenceStore::Main())) {
+        if (_options.screenGiven) kept->size = window.size;
+        if (WindowPlacement::Reachable(*kept, displays)) {
+            window = *kept;
+            placed = true;
+        }
+    }
+    return window;
+}
+
+void Engine::OnWindowChanged() {
+    Renderer& renderer = Renderer::Main();
+    const bool changed = renderer.Refit();
+    const ScreenFit& fit = renderer.Fit();
+    if (renderer.Window()) {
+        int dw = 0, dh = 0;
+        SDL_GetRendererOutputSize(renderer.Sdl(), &dw, &dh);
+        Input::SetWindowMapping(renderer.PixelsPerPoint(), {float(fit.origin.x), float(fit.origin.y)},
+                                {float(dw), float(dh)});
+    }
+    if (!changed) return;
+    const Int2 size = Platform::ScreenSize();
+    log::Info("screen resized to " + std::to_string(size.x) + "x" + std::to_string(size.y));
+    EventBus::Main().Raise(ScreenResizedEvent);
+}
+
+void Engine::RememberWindow() {
+    SDL_Window* window = Renderer::Main().Window();
+    if (!window || (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED))) return;
+    WindowRect r;
+    SDL_GetWindowPosition(window, &r.position.x, &r.position.y);
+    SDL_GetWindowSize(window, &r.size.x, &r.size.y);
+    WindowPlacement::Remember(PreferenceStore::Main(), r);
 }
 
 void Engine::EnterBackground() {
@@ -280,6 +337,7 @@ void Engine::Shutdown() {
     Dump::RemoveSection("frame");
     Dump::RemoveSection("time_ms");
     AudioDevice::Main().Close();
+    RememberWindow();
     Renderer::Main().Shutdown();
     SDL_Quit();
     if (g_current == this) g_current = nullptr;

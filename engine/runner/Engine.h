@@ -16,14 +16,20 @@ namespace eng {
 
 class ScriptRunner;
 class EngineScriptHost;
+struct WindowRect;
 
 // Engine events raised on EventBus::Main() in the group "default", without payload:
 //   "AppPause"   the application is about to go to the background (a phone's home button); save
 //                what must survive, the process may be killed while away.
 //   "AppResume"  it is back in the foreground; the frame after lasts zero.
 // No frame runs while the application is in the background.
+//   "ScreenResized" the game's screen has a new size (the window was resized, or moved to a display
+//                of another pixel density); Platform::ScreenSize has it. Anything worked out for
+//                the old size (a camera's zoom, rasters of a pixel size, a drawn frame kept for
+//                reuse) is redone.
 inline constexpr const char* AppPauseEvent = "AppPause";
 inline constexpr const char* AppResumeEvent = "AppResume";
+inline constexpr const char* ScreenResizedEvent = "ScreenResized";
 
 // The main loop. One frame, always in this order:
 //    1. clock        Time().Advance: the fixed step (--fixed-dt) or the measured frame time
@@ -87,6 +93,9 @@ private:
     void StepScript();
     void EnterBackground();
     void LeaveBackground();
+    WindowRect ChooseWindow(bool& placed) const;
+    void OnWindowChanged();
+    void RememberWindow();
 
     Options _options;
     FrameClock _clock;

@@ -26,6 +26,7 @@ std::optional<std::string> ReadScreen(std::string_view value, Options& o) {
     if (!w || !h) return "expected WxH with sides from 1 to " + std::to_string(MaxScreenSide);
     o.screenWidth = int(*w);
     o.screenHeight = int(*h);
+    o.screenGiven = true;
     return std::nullopt;
 }
 
@@ -70,7 +71,7 @@ OptionParser::OptionParser() {
         {"--data-dir", "DIR", "folder for saved data and the log (default: the user's data folder)",
          path(&Options::dataDir)},
         {"--assets", "DIR", "packaged-assets folder (default: next to the executable)", path(&Options::assetsDir)},
-        {"--screen", "WxH", "screen size in pixels (default 540x960)", ReadScreen},
+        {"--screen", "WxH", "screen size in pixels (default 540x960, a window that fits the display)", ReadScreen},
         {"--headless", "", "no window: offscreen rendering, silent audio",
          [](std::string_view, Options& o) -> std::optional<std::string> { o.headless = true; return std::nullopt; }},
         {"--no-render", "", "with --headless: draw only for screenshots",

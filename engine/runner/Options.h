@@ -15,6 +15,7 @@ struct Options {
     std::filesystem::path assetsDir;  // empty: found next to the executable or in the share folder
     int screenWidth = 540;
     int screenHeight = 960;
+    bool screenGiven = false;         // --screen: the window opens at exactly that size
     bool headless = false;
     bool noRender = false;
     double fixedDtMs = 0;             // 0: the real-time clock

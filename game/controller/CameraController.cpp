@@ -1,7 +1,9 @@
 #include "controller/CameraController.h"
 
+#include "engine/app/EventBus.h"
 #include "engine/core/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/runner/Engine.h"
 #include "engine/scene/GameObject.h"
 
 namespace game {
@@ -11,6 +13,16 @@ CameraController::CameraController() : _mainCamera(eng::Camera::Main()) {
     eng::Int2 screen = eng::Platform::ScreenSize();
     _screenWidth = float(screen.x);
     _screenHeight = float(screen.y);
+    eng::EventBus::Main().Register(eng::ScreenResizedEvent, this, &CameraController::OnScreenResized);
+}
+
+CameraController::~CameraController() { Dispose(); }
+
+void CameraController::OnScreenResized(const std::any&) {
+    const eng::Int2 screen = eng::Platform::ScreenSize();
+    _screenWidth = float(screen.x);
+    _screenHeight = float(screen.y);
+    if (_view) Init(*_view);
 }
 
 eng::Vec3 CameraController::GameScreenToWorldPoint(eng::Vec3 pos) {
@@ -33,12 +45,16 @@ float CameraController::FitSize(float screenWidth, float screenHeight, Bounds vi
 }
 
 void CameraController::Init(Bounds view) {
+    _view = view;
     if (!_mainCamera) return;
     // Above the board's centre: the bars over the board take more room than the tool bar below it.
     _mainCamera->transform().SetPosition(view.center + eng::Vec3{0, 1.2f, 0});
     _mainCamera->SetOrthographicSize(FitSize(_screenWidth, _screenHeight, view));
 }
 
-void CameraController::Dispose() { _mainCamera = nullptr; }
+void CameraController::Dispose() {
+    eng::EventBus::Main().Remove(eng::ScreenResizedEvent, this, &CameraController::OnScreenResized);
+    _mainCamera = nullptr;
+}
 
 }  // namespace game

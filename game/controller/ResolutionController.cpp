@@ -5,6 +5,7 @@
 #include "engine/app/EventBus.h"
 #include "engine/scene/AssetError.h"
 #include "engine/assets/AssetLoader.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 
@@ -53,6 +54,9 @@ void ResolutionController::Init(Bounds view) {
 
 void ResolutionController::ApplyTheme() {
     if (!_theme) return;
+    // A window of a shape the game does not lay out for shows bars around the board's background:
+    // they take its colour, so the screen looks wider or taller rather than framed.
+    eng::Renderer::Main().SetBarColor(_theme->GetNegativesColor());
     if (_bkg) {
         _bkg->SetColor(_theme->GetNegativesColor());
         const auto& children = _bkg->gameObject().Children();

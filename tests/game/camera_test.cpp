@@ -2,7 +2,9 @@
 
 #include "PoolKit.h"
 #include "controller/CameraController.h"
+#include "engine/app/EventBus.h"
 #include "engine/core/Platform.h"
+#include "engine/runner/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 
@@ -113,4 +115,27 @@ TEST_F(CameraTest, WithoutAUICameraOnlyItsConversionIsLost) {
     camera.Init(View);
     EXPECT_NEAR(_main->OrthographicSize(), 8.711111f, 1e-3);
     EXPECT_NEAR(camera.GameScreenToWorldPoint({540, 960, 0}).x, 4.5f, 1e-4);
+}
+
+TEST_F(CameraTest, AResizedScreenRefitsTheZoomAndKeepsTheWholeBoardOnIt) {
+    eng::Platform::SetScreenSize({1080, 1920});
+    game::CameraController camera;
+    camera.Init(View);
+    struct Case {
+        int width, height;
+        float size;
+    };
+    for (const Case& c : {Case{400, 933, 11.42925f}, Case{900, 1200, 10.8f}, Case{540, 960, 8.711111f}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        eng::Platform::SetScreenSize({c.width, c.height});
+        eng::EventBus::Main().Raise(eng::ScreenResizedEvent);
+        EXPECT_NEAR(_main->OrthographicSize(), c.size, 1e-3);
+        // The whole board stays on the screen.
+        EXPECT_GE(_main->WorldToScreen({-0.4f, 4.5f, 10}).x, -0.05f);
+        EXPECT_LE(_main->WorldToScreen({9.4f, 4.5f, 10}).x, c.width + 0.05f);
+    }
+    camera.Dispose();
+    eng::Platform::SetScreenSize({1080, 2340});
+    eng::EventBus::Main().Raise(eng::ScreenResizedEvent);
+    EXPECT_NEAR(_main->OrthographicSize(), 8.711111f, 1e-3) << "a disposed camera service no longer follows";
 }
