@@ -38,6 +38,12 @@ inline void UseScratchData() {
 // Seconds of game time per frame: the 10-second retry wait is 100 frames, not 10 real seconds.
 constexpr double kStep = 0.1;
 
+// Transfer time-outs in real time. A server that answers must never lose the race against its
+// time-out, however loaded the machine (a 300 KB body under a sanitizer can take a while); only a
+// server that never answers gets the short one, so that those cases end quickly.
+constexpr int kAnsweredTimeoutMs = 15000;
+constexpr int kSilentTimeoutMs = 300;
+
 // One frame of the main loop in fixed-step time. Real network traffic still needs real time, so
 // a frame with transfers in flight yields a millisecond to the loopback servers, and, as the
 // engine does on its fixed step, each new transfer is waited for once (50 ms at most), so that a

@@ -109,11 +109,16 @@ TEST_F(ConfigLoading, NetworkDownWithoutCacheGivesUpAfterThreeRequestsTenSeconds
     EXPECT_EQ(_finishCalls, 1);
     EXPECT_FALSE(_config);
     std::vector<double> sends = log.TimesOf("zav:read to send ");
+    std::vector<double> waits = log.TimesOf("zav:wait 10 seconds and try again.");
     ASSERT_EQ(sends.size(), 3u);
+    ASSERT_EQ(waits.size(), 3u);
     for (size_t i = 1; i < sends.size(); ++i) {
-        // The wait starts when the failure arrives, a frame or two after the send.
         EXPECT_GE(sends[i] - sends[i - 1], 10.0);
-        EXPECT_LT(sends[i] - sends[i - 1], 10.0 + 5 * zavtest::kStep);
+        // The wait starts when the failure arrives, which on a loaded machine may be several frames
+        // after the send; from there it is ten seconds of game time to the frame.
+        EXPECT_GE(waits[i - 1], sends[i - 1]);
+        EXPECT_GE(sends[i] - waits[i - 1], 10.0 - 1e-6);
+        EXPECT_LT(sends[i] - waits[i - 1], 10.0 + 2 * zavtest::kStep);
     }
     EXPECT_TRUE(log.Contains("zav:wait 10 seconds and try again. try times 2"));
     EXPECT_TRUE(log.Contains("zav:wait 10 seconds and try again. try times 1"));
@@ -163,7 +168,6 @@ TEST_F(ConfigLoading, AnUnreadableCacheCountsAsMissing) {
 }
 
 TEST_F(ConfigLoading, EveryBadAnswerEndsInTheFailurePathWhileFramesKeepRunning) {
-    ZavBase::SetTimeouts(300, 300);
     eng::Json wrongType = zavtest::SampleAnswer();
     wrongType["data"]["items"][0]["value"] = 20000;
     eng::Json outOfRange = zavtest::SampleAnswer();
@@ -172,6 +176,7 @@ TEST_F(ConfigLoading, EveryBadAnswerEndsInTheFailurePathWhileFramesKeepRunning) 
         const char* what;
         std::function<void(zavtest::FaultServer&)> script;
         const char* logged;
+        int timeoutMs = zavtest::kAnsweredTimeoutMs;
     };
     const Case cases[] = {
         {"status 500", [](zavtest::FaultServer& s) { s.Answer(kRulePath, 500, zavtest::SampleAnswerText()); },
@@ -187,9 +192,11 @@ TEST_F(ConfigLoading, EveryBadAnswerEndsInTheFailurePathWhileFramesKeepRunning) 
          "zav:zav:parse json error"},
         {"code out of range", [&](zavtest::FaultServer& s) { s.Answer(kRulePath, 200, outOfRange.dump()); },
          "zav:zav:parse json error"},
-        {"never answers", [](zavtest::FaultServer& s) { s.NeverAnswer(kRulePath); }, "zav:zav: http request failed"},
+        {"never answers", [](zavtest::FaultServer& s) { s.NeverAnswer(kRulePath); }, "zav:zav: http request failed",
+         zavtest::kSilentTimeoutMs},
     };
     for (const Case& c : cases) {
+        ZavBase::SetTimeouts(c.timeoutMs, c.timeoutMs);
         zavtest::FaultServer server;
         c.script(server);
         zavtest::TimedCapture log;

@@ -121,12 +121,12 @@ TEST_F(ServerExchanges, AnAcceptedReviewLowersTheBalanceAndRecordsTheId) {
 }
 
 TEST_F(ServerExchanges, EveryUnacceptedReviewEndsInFailureWithTheBalanceKept) {
-    ZavBase::SetTimeouts(5000, 300);
     struct Case {
         const char* what;
         std::function<void(zavtest::FaultServer&)> script;
         int64_t code;          // INT64_MIN: any
         const char* message;   // a part of the message
+        int timeoutMs = zavtest::kAnsweredTimeoutMs;
     };
     auto answer = [](int status, std::string body) {
         return [status, body](zavtest::FaultServer& s) { s.Answer(kReviewPath, status, body); };
@@ -144,9 +144,11 @@ TEST_F(ServerExchanges, EveryUnacceptedReviewEndsInFailureWithTheBalanceKept) {
         {"empty id", answer(200, R"({"state":{"code":0},"data":{"review_id":""}})"), -1, "unusable review id"},
         {"huge body", answer(200, std::string(300 * 1024, 'x')), INT64_MIN, "response too large"},
         {"too deep", answer(200, std::string(70, '[') + std::string(70, ']')), -1, "not a JSON object"},
-        {"never answers", [](zavtest::FaultServer& s) { s.NeverAnswer(kReviewPath); }, 0, ""},
+        {"never answers", [](zavtest::FaultServer& s) { s.NeverAnswer(kReviewPath); }, 0, "",
+         zavtest::kSilentTimeoutMs},
     };
     for (const Case& c : cases) {
+        ZavBase::SetTimeouts(5000, c.timeoutMs);
         zavtest::FaultServer server;
         ::setenv("LINKFALL_CENTER_URL", server.Url().c_str(), 1);
         server.Answer(kTimePath, 500, "");
@@ -269,7 +271,7 @@ TEST_F(ServerExchanges, TheTimeRequestCountsANewServerDay) {
     prefs.SetInt("ZAV_SDK_today_show_ad_number", 4);
     ZavSdk& sdk = _objects.Make();  // asks for the time when created
     A& a = *sdk.achievementManager;
-    ASSERT_TRUE(zavtest::RunUntil([&] { return a.GetAchievement(A::kActiveDay) == 6; }, 2000));
+    ASSERT_TRUE(zavtest::RunUntil([&] { return a.GetAchievement(A::kActiveDay) == 6; }));
     EXPECT_EQ(a.GetAchievementText(A::kLastDate, ""), "2023-11-14");
     EXPECT_EQ(a.GetAchievement(A::kTodayGetCashNumber), 0);
     EXPECT_EQ(a.GetAchievement(A::kTodayShowAdNumber), 0);
@@ -277,7 +279,7 @@ TEST_F(ServerExchanges, TheTimeRequestCountsANewServerDay) {
 }
 
 TEST_F(ServerExchanges, AnUnusableTimeAnswerCountsNoDay) {
-    ZavBase::SetTimeouts(300, 15000);
+    ZavBase::SetTimeouts(zavtest::kAnsweredTimeoutMs, 15000);
     struct Case {
         const char* what;
         int status;
@@ -298,12 +300,13 @@ TEST_F(ServerExchanges, AnUnusableTimeAnswerCountsNoDay) {
         _server.Answer(kTimePath, c.status, c.body);
         eng::log::Capture capture;
         ZavSdk& sdk = _objects.Make();
-        ASSERT_TRUE(zavtest::RunUntil([] { return eng::HttpClient::Main().ActiveCount() == 0; }, 2000)) << c.what;
+        ASSERT_TRUE(zavtest::RunUntil([] { return eng::HttpClient::Main().ActiveCount() == 0; })) << c.what;
         zavtest::RunFrames(2);
         EXPECT_EQ(sdk.achievementManager->GetAchievement(A::kActiveDay), 0) << c.what;
         EXPECT_TRUE(capture.Contains(c.logged)) << c.what;
         _objects.DestroyAll();
     }
+    ZavBase::SetTimeouts(zavtest::kSilentTimeoutMs, 15000);
     _server.NeverAnswer(kTimePath);
     eng::log::Capture capture;
     ZavSdk& sdk = _objects.Make();
