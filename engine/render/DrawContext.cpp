@@ -6,8 +6,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/Time.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/ShapeCache.h"
 #include "engine/render/ShapeRaster.h"
 #include "engine/render/TextureCache.h"
 
@@ -18,6 +19,7 @@ constexpr int MaxGlowRaster = 160;
 constexpr float ToDegrees = 180.f / std::numbers::pi_v<float>;
 
 Uint8 Channel(float v) { return Uint8(std::lround(Clamp01(v) * 255.f)); }
+SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
 
 Color Grey(Color c) {
     const float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
@@ -45,8 +47,10 @@ bool DrawContext::Project(const Affine& m, Vec2 min, Vec2 size, Quad& q) const {
 
 void DrawContext::Blit(SDL_Texture* texture, const Quad& q, float padX, float padY, Color color) {
     if (!texture || !(color.a > 0.002f)) return;
-    SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
-    SDL_SetTextureAlphaMod(texture, Channel(color.a));
+    Copy(texture, q, padX, padY, ToSdl(color));
+}
+
+void DrawContext::Copy(SDL_Texture* texture, const Quad& q, float padX, float padY, SDL_Color color) {
     float w = q.width + 2 * padX, h = q.height + 2 * padY;
     float x = q.center.x - w * 0.5f, y = q.center.y - h * 0.5f;
     // Within a pixel of the texture's own size, draw it 1:1 on whole pixels: a plain copy is
@@ -59,37 +63,29 @@ void DrawContext::Blit(SDL_Texture* texture, const Quad& q, float padX, float pa
         x = std::round(q.center.x - w * 0.5f);
         y = std::round(q.center.y - h * 0.5f);
     }
-    const SDL_FRect dst{x, y, w, h};
-    if (std::fabs(q.angle) < 0.01f && !q.mirrored)
-        SDL_RenderCopyF(_renderer.Sdl(), texture, nullptr, &dst);
-    else
-        SDL_RenderCopyExF(_renderer.Sdl(), texture, nullptr, &dst, q.angle, nullptr,
-                          q.mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    const bool straight = std::fabs(q.angle) < 0.01f && !q.mirrored;
+    _renderer.List().Copy(texture, SDL_FRect{x, y, w, h}, straight ? 0.f : q.angle, straight ? false : q.mirrored,
+                          color);
 }
 
-void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color color) {
-    int bw = ShapeRaster::Bucket(q.width), bh = ShapeRaster::Bucket(q.height);
-    if (shape == Shape::Glow && std::max(bw, bh) > MaxGlowRaster) {
-        // A glow has no edge to keep sharp: a small raster stretched up looks the same, and a
-        // screen-sized one would cost megabytes.
-        const float k = float(MaxGlowRaster) / float(std::max(bw, bh));
-        bw = std::max(1, int(std::lround(bw * k)));
-        bh = std::max(1, int(std::lround(bh * k)));
-    }
-    int param = 0;
+ShapeCache::Drawing DrawContext::Fit(Shape shape, const Quad& q, float paramPixels, float width, float height) {
+    ShapeCache::Drawing d{shape, width, height, 0, 0};
     if (shape == Shape::Ring || shape == Shape::RoundedRect)
-        param = int(std::lround(std::fmin(paramPixels * bw / q.width, 0.5f * std::fmin(bw, bh))));
+        d.paramPixels = int(std::lround(std::fmin(paramPixels * width / q.width, 0.5f * std::fmin(width, height))));
     // Every shape looks the same turned by half a turn (and mirrored); round ones at any turn.
-    const bool round = bw == bh && (shape == Shape::Disc || shape == Shape::Ring || shape == Shape::Glow);
-    int degrees = round ? 0 : int(std::lround(q.angle)) % 180;
-    if (degrees < 0) degrees += 180;
-    const ShapeCache::Raster r = _renderer.Shapes().Get(shape, bw, bh, param, degrees, _renderer.FrameCount());
-    // The raster is of the bucketed size; stretch it back to the exact one.
-    const float sx = q.width / bw, sy = q.height / bh;
+    const bool round = width == height && (shape == Shape::Disc || shape == Shape::Ring || shape == Shape::Glow);
+    d.degrees = round ? 0 : int(std::lround(q.angle)) % 180;
+    if (d.degrees < 0) d.degrees += 180;
+    return d;
+}
+
+DrawContext::Quad DrawContext::Placed(const Quad& q, const ShapeCache::Drawing& d, const ShapeCache::Raster& r) {
+    // The raster is of the drawing's whole-pixel size; stretch it back to the exact one.
+    const float sx = q.width / d.width, sy = q.height / d.height;
     Quad out = q;
     out.angle = 0;
     out.mirrored = false;
-    if (degrees == 0) {
+    if (d.degrees == 0) {
         out.width = r.width * sx;
         out.height = r.height * sy;
     } else {
@@ -97,7 +93,45 @@ void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color
         out.width = r.width * s;
         out.height = r.height * s;
     }
-    Blit(r.texture, out, 0, 0, color);
+    return out;
+}
+
+void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color color) {
+    const SDL_Color c = ToSdl(color);
+    if (c.a == 0) return;
+    constexpr SDL_Color Untinted{255, 255, 255, 255};
+    ShapeCache& shapes = _renderer.Shapes();
+    const uint64_t frame = _renderer.FrameCount(), moment = Time().frameCount;
+    int bw = ShapeRaster::Bucket(q.width), bh = ShapeRaster::Bucket(q.height);
+    if (shape == Shape::Glow && std::max(bw, bh) > MaxGlowRaster) {
+        // A glow has no edge to keep sharp: a small raster stretched up looks the same, and a
+        // screen-sized one would cost megabytes.
+        const float k = float(MaxGlowRaster) / float(std::max(bw, bh));
+        bw = std::max(1, int(std::lround(bw * k)));
+        bh = std::max(1, int(std::lround(bh * k)));
+        const ShapeCache::Drawing d = Fit(shape, q, paramPixels, float(bw), float(bh));
+        ShapeCache::Raster r = shapes.Tinted(d, c, frame, moment);
+        const bool tinted = r.texture != nullptr;
+        if (!tinted) r = shapes.Get(d, frame);
+        if (r.texture) Copy(r.texture, Placed(q, d, r), 0, 0, tinted ? Untinted : c);
+        return;
+    }
+    // A drawing that stays as it is gets a raster of its own: its exact size, colour and place
+    // within the pixel grid, copied as it stands.
+    ShapeCache::Drawing exact = Fit(shape, q, paramPixels, ShapeRaster::Exact(q.width), ShapeRaster::Exact(q.height));
+    const Int2 box = ShapeRaster::RasterSize(exact.width, exact.height, exact.degrees);
+    const float left = q.center.x - box.x * 0.5f, top = q.center.y - box.y * 0.5f;
+    float x = std::floor(left), y = std::floor(top);
+    exact.shiftX8 = int(std::lround((left - x) * 8.f));
+    exact.shiftY8 = int(std::lround((top - y) * 8.f));
+    if (exact.shiftX8 == 8) exact.shiftX8 = 0, x += 1;
+    if (exact.shiftY8 == 8) exact.shiftY8 = 0, y += 1;
+    if (const ShapeCache::Raster r = shapes.Tinted(exact, c, frame, moment); r.texture) {
+        _renderer.List().Copy(r.texture, SDL_FRect{x, y, float(r.width), float(r.height)}, 0, false, Untinted);
+        return;
+    }
+    const ShapeCache::Drawing bucket = Fit(shape, q, paramPixels, float(bw), float(bh));
+    if (const ShapeCache::Raster r = shapes.Get(bucket, frame); r.texture) Copy(r.texture, Placed(q, bucket, r), 0, 0, c);
 }
 
 void DrawContext::DrawSprite(const Sprite& sprite, const Affine& m, Vec2 size, Color color, Vec2 pivot,
@@ -112,9 +146,7 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Affine& m, Vec2 size, C
     const Color c = greyscale ? Grey(color) : color;
     if (sprite.shape == Shape::Rect && std::fabs(q.angle) < 0.01f) {
         // A straight rectangle needs no texture, and stays crisp where it meets the screen's edges.
-        SDL_SetRenderDrawColor(_renderer.Sdl(), Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a));
-        const SDL_FRect r{q.center.x - q.width * 0.5f, q.center.y - q.height * 0.5f, q.width, q.height};
-        SDL_RenderFillRectF(_renderer.Sdl(), &r);
+        _renderer.List().Fill({q.center.x - q.width * 0.5f, q.center.y - q.height * 0.5f, q.width, q.height}, ToSdl(c));
         return;
     }
     float paramPixels = 0;

@@ -1,9 +1,9 @@
 #pragma once
 #include "engine/core/Math.h"
+#include "engine/render/ShapeCache.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Affine.h"
 
-struct SDL_Texture;
 
 namespace eng {
 
@@ -56,7 +56,10 @@ private:
     };
     bool Project(const Affine& m, Vec2 min, Vec2 size, Quad& quad) const;
     void Blit(SDL_Texture* texture, const Quad& quad, float padX, float padY, Color color);
+    void Copy(SDL_Texture* texture, const Quad& quad, float padX, float padY, SDL_Color color);
     void DrawShape(Shape shape, const Quad& quad, float paramPixels, Color color);
+    static ShapeCache::Drawing Fit(Shape shape, const Quad& q, float paramPixels, float width, float height);
+    static Quad Placed(const Quad& q, const ShapeCache::Drawing& d, const ShapeCache::Raster& r);
 
     Renderer& _renderer;
     View _view;

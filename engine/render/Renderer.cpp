@@ -34,6 +34,10 @@ namespace {
 std::vector<Renderable*>& Renderables() { return Immortal<std::vector<Renderable*>>(); }
 // Outside the renderer object, so texture holders torn down at the very end can still ask.
 uint64_t g_generation = 1;
+uint64_t g_textures = 0;
+
+// Above this share of the screen, drawing a frame in part saves too little to be worth a clip.
+constexpr double PartialShare = 0.6;
 
 void SetDrawColor(SDL_Renderer* sdl, Color color) {
     auto ch = [](float v) { return Uint8(Clamp01(v) * 255.f + 0.5f); };
@@ -53,6 +57,8 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() { Shutdown(); }
 
 uint64_t Renderer::Generation() { return g_generation; }
+
+void Renderer::TexturesChanged() { ++g_textures; }
 
 void Renderer::Register(Renderable* r) { Renderables().push_back(r); }
 
@@ -122,6 +128,10 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
     _shapes = std::make_unique<ShapeCache>(_sdl);
     _textures = std::make_unique<TextureCache>(_sdl);
     _fonts = std::make_unique<FontCache>();
+    _list.Reset();
+    _drawn.Reset();
+    _invalid = true;
+    _drawnFrames = 0;
     ++g_generation;
     return true;
 }
@@ -160,21 +170,10 @@ bool Renderer::Refit() {
     return changed;
 }
 
-// A clear of the game's screen only: SDL's own clear takes the whole window, bars and all.
-void Renderer::ClearScreen(Color color) {
-    SetDrawColor(_sdl, color);
-    if (!_fit.Letterboxed(_drawable)) {
-        SDL_RenderClear(_sdl);
-        return;
-    }
-    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRect(_sdl, nullptr);
-    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_BLEND);
-}
-
-void Renderer::RenderFrame() {
-    if (!_sdl) return;
+bool Renderer::RenderFrame() {
+    if (!_sdl) return false;
     ++_frame;
+    _list.Reset();
     if (_fit.Letterboxed(_drawable)) {
         SetDrawColor(_sdl, {_barColor.r, _barColor.g, _barColor.b, 1});
         SDL_RenderClear(_sdl);
@@ -187,10 +186,29 @@ void Renderer::RenderFrame() {
         for (size_t j = i; j > 0 && _cameras[j]->Depth() < _cameras[j - 1]->Depth(); --j)
             std::swap(_cameras[j], _cameras[j - 1]);
     if (_cameras.empty() || _cameras.front()->ClearFlags() != Camera::Clear::SolidColor)
-        ClearScreen({0, 0, 0, 1});
+        _list.Clear(SDL_Color{0, 0, 0, 255});
     for (Camera* c : _cameras) DrawCamera(*c);
     DrawOverlays();
+    const bool drawn = Draw();
     _shapes->Trim(_frame);
+    return drawn;
+}
+
+bool Renderer::Draw() {
+    const bool sameTextures = _drawnTextures == g_textures;
+    const SDL_Point screen{_size.x, _size.y};
+    std::optional<SDL_Rect> damage;
+    if (!_invalid && sameTextures) damage = _list.Damage(_drawn, screen);
+    if (damage && damage->w <= 0) return false;
+    const int64_t all = int64_t(_size.x) * _size.y;
+    const bool part = damage && _target && double(damage->w) * damage->h < PartialShare * double(all);
+    _list.Execute(_sdl, part ? &*damage : nullptr);
+    _lastDrawnPixels = part ? int64_t(damage->w) * damage->h : all;
+    std::swap(_list, _drawn);
+    _drawnTextures = g_textures;
+    _invalid = false;
+    ++_drawnFrames;
+    return true;
 }
 
 RenderUnit* Renderer::UnitOf(Renderable& r, uint64_t version) {
@@ -203,7 +221,11 @@ RenderUnit* Renderer::UnitOf(Renderable& r, uint64_t version) {
 
 void Renderer::DrawCamera(Camera& camera) {
     const View view = camera.GetView();
-    if (camera.ClearFlags() == Camera::Clear::SolidColor) ClearScreen(camera.Background());
+    if (camera.ClearFlags() == Camera::Clear::SolidColor) {
+        const Color bg = camera.Background();
+        auto ch = [](float v) { return Uint8(Clamp01(v) * 255.f + 0.5f); };
+        _list.Clear(SDL_Color{ch(bg.r), ch(bg.g), ch(bg.b), ch(bg.a)});
+    }
     const float cameraZ = camera.transform().Position().z;
     const uint64_t version = GameObject::StructureVersion();
     _items.clear();
@@ -259,7 +281,8 @@ void Renderer::SortAndDraw(const View& view) {
 }
 
 void Renderer::Present() {
-    if (_sdl && _window) SDL_RenderPresent(_sdl);
+    if (!_sdl || !_window) return;
+    SDL_RenderPresent(_sdl);
 }
 
 bool Renderer::SavePng(const std::filesystem::path& file) {

@@ -6,10 +6,12 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/ScreenFit.h"
+#include "engine/render/DrawList.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Texture;
 
 // ---------------------------------------------------------------------------------------------
 // Drawing from a component (particle systems and any other world drawing):
@@ -74,10 +76,22 @@ public:
     Int2 ScreenSize() const { return _size; }
     SDL_Window* Window() const { return _window; }  // null headless
 
-    // Draws every camera in depth order, then the screen-overlay canvases. Does nothing before Init.
-    void RenderFrame();
+    // Draws every camera in depth order, then the screen-overlay canvases. Only what changed since
+    // the frame drawn before is drawn again; when nothing did, nothing is, and the result is false
+    // (there is no new frame to present). Does nothing before Init.
+    bool RenderFrame();
     // Shows the frame in the window (headless: nothing to do).
     void Present();
+    // The next frame is drawn in full and presented: the window's pixels were lost or resized.
+    void Invalidate() { _invalid = true; }
+    // Frames drawn (in full or in part) since Init; frames not drawn because nothing changed do
+    // not count.
+    uint64_t DrawnFrames() const { return _drawnFrames; }
+    // Pixels drawn again by the last frame drawn (all of them for a full frame).
+    int64_t LastDrawnPixels() const { return _lastDrawnPixels; }
+    // Called by whoever makes a texture: the next frame is drawn in full, so that a texture made
+    // at the address of a destroyed one is never taken for it.
+    static void TexturesChanged();
     // Draws the current state and writes it as a PNG; false (with an error line) on failure.
     bool SavePng(const std::filesystem::path& file);
 
@@ -86,6 +100,7 @@ public:
     ShapeCache& Shapes() { return *_shapes; }
     TextureCache& Textures() { return *_textures; }
     FontCache& Fonts() { return *_fonts; }
+    DrawList& List() { return _list; }
     // Changes with every Init and Shutdown, so holders of textures can tell theirs have gone.
     static uint64_t Generation();
     uint64_t FrameCount() const { return _frame; }
@@ -94,11 +109,11 @@ public:
 
 private:
     struct Item;
+    bool Draw();
     void DrawCamera(Camera& camera);
     void DrawOverlays();
     void SortAndDraw(const struct View& view);
     static RenderUnit* UnitOf(Renderable& r, uint64_t version);
-    void ClearScreen(Color color);
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdl = nullptr;
@@ -116,6 +131,12 @@ private:
     std::unique_ptr<FontCache> _fonts;
     std::vector<Camera*> _cameras;   // reused every frame
     std::vector<Item> _items;        // reused every frame
+    DrawList _list;                  // this frame's drawing, being recorded
+    DrawList _drawn;                 // the drawing the target shows
+    uint64_t _drawnTextures = 0;     // TexturesChanged count when _drawn was drawn
+    bool _invalid = true;
+    uint64_t _drawnFrames = 0;
+    int64_t _lastDrawnPixels = 0;
 };
 
 }  // namespace eng

@@ -1,9 +1,9 @@
 #include "engine/render/ShapeCache.h"
 
-#include <SDL.h>
-
+#include <cmath>
 #include <vector>
 
+#include "engine/render/Renderer.h"
 #include "engine/render/ShapeRaster.h"
 
 namespace eng {
@@ -11,32 +11,61 @@ namespace eng {
 namespace {
 constexpr size_t Budget = 6u << 20;
 constexpr uint64_t KeepFrames = 120;
+
+uint64_t DrawingKey(const ShapeCache::Drawing& d) {
+    const auto eighths = [](float pixels) { return uint64_t(std::lround(pixels * 8.f)) & 0x7FFF; };
+    return uint64_t(d.shape) | eighths(d.width) << 4 | eighths(d.height) << 19 | uint64_t(d.paramPixels & 0xFFF) << 34 |
+           uint64_t(d.degrees & 0x1FF) << 46 | uint64_t((d.shiftX8 + 1) & 0xF) << 55 |
+           uint64_t((d.shiftY8 + 1) & 0xF) << 59;
+}
 }  // namespace
 
 ShapeCache::~ShapeCache() {
     for (auto& [key, e] : _entries) SDL_DestroyTexture(e.raster.texture);
 }
 
-ShapeCache::Raster ShapeCache::Get(Shape shape, int width, int height, int paramPixels, int degrees, uint64_t frame) {
-    const uint64_t key = uint64_t(shape) | uint64_t(width & 0x1FFF) << 4 | uint64_t(height & 0x1FFF) << 17 |
-                         uint64_t(paramPixels & 0xFFF) << 30 | uint64_t(degrees & 0x1FF) << 42;
+ShapeCache::Raster ShapeCache::Get(const Drawing& d, uint64_t frame) {
+    const Key key{DrawingKey(d), 0};
     if (auto it = _entries.find(key); it != _entries.end()) {
         it->second.lastUsed = frame;
         return it->second.raster;
     }
-    const Int2 size = ShapeRaster::RasterSize(width, height, degrees);
-    const int w = size.x, h = size.y;
+    return Make(d, key, SDL_Color{255, 255, 255, 255}, frame);
+}
+
+ShapeCache::Raster ShapeCache::Tinted(const Drawing& d, SDL_Color colour, uint64_t frame, uint64_t moment) {
+    const Key key{DrawingKey(d), uint32_t(colour.r) << 24 | uint32_t(colour.g) << 16 | uint32_t(colour.b) << 8 | colour.a};
+    if (auto it = _entries.find(key); it != _entries.end()) {
+        it->second.lastUsed = frame;
+        return it->second.raster;
+    }
+    Asked& asked = _asked[KeyHash{}(key) % _asked.size()];
+    if (asked.key == key && asked.moment + 1 == moment) return Make(d, key, colour, frame);
+    // Asked twice at one moment (25 equal wells) still counts as this moment.
+    if (!(asked.key == key && asked.moment == moment)) asked = {key, moment};
+    return {};
+}
+
+ShapeCache::Raster ShapeCache::Make(const Drawing& d, Key key, SDL_Color colour, uint64_t frame) {
+    const bool placed = d.shiftX8 >= 0;
+    const Vec2 shift{d.shiftX8 / 8.f, d.shiftY8 / 8.f};
+    const Int2 size = ShapeRaster::RasterSize(d.width, d.height, d.degrees);
+    const int w = size.x + (placed ? 1 : 0), h = size.y + (placed ? 1 : 0);
     std::vector<uint8_t> alpha(size_t(w) * h);
-    ShapeRaster::Rasterize(shape, width, height, float(paramPixels), degrees, alpha.data());
+    ShapeRaster::Rasterize(d.shape, d.width, d.height, float(d.paramPixels), d.degrees, alpha.data(),
+                           placed ? &shift : nullptr);
     std::vector<uint32_t> pixels(alpha.size());
     SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
-    for (size_t i = 0; i < alpha.size(); ++i) pixels[i] = SDL_MapRGBA(format, 255, 255, 255, alpha[i]);
+    // The alpha as the blitter's own modulation would give it: coverage x alpha / 255, rounded.
+    for (size_t i = 0; i < alpha.size(); ++i)
+        pixels[i] = SDL_MapRGBA(format, colour.r, colour.g, colour.b, Uint8((alpha[i] * colour.a + 127) / 255));
     SDL_FreeFormat(format);
     SDL_Texture* texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture) return {};
     SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    Renderer::TexturesChanged();
     ++_rasterisations;
     const size_t bytes = size_t(w) * h * 4;
     const Raster raster{texture, w, h};

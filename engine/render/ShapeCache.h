@@ -1,16 +1,20 @@
 #pragma once
+#include <SDL.h>
+
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 
 #include "engine/render/Sprite.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
-
 namespace eng {
 
-// Rasterised shapes as textures, one per (shape, pixel width, pixel height, parameter). Entries
-// not drawn for a while are dropped once the cache grows past its budget.
+// Rasterised shapes as textures. Two kinds share one budget; entries not drawn for a while are
+// dropped once the cache grows past it:
+//  - white, with the shape's coverage as alpha, tinted while drawing: one per (shape, size
+//    bucket, parameter, turn), for drawings that change from frame to frame (a punch, a fade);
+//  - tinted, with the colour and alpha baked in, at the exact size: one per drawing that stays
+//    as it is, copied as it stands, which costs the software renderer a fraction of a tint.
 class ShapeCache {
 public:
     explicit ShapeCache(SDL_Renderer* sdl) : _sdl(sdl) {}
@@ -22,21 +26,51 @@ public:
         SDL_Texture* texture = nullptr;  // null when SDL cannot make one
         int width = 0, height = 0;       // pixels, padding included
     };
+    struct Drawing {
+        Shape shape;
+        float width, height;  // pixels: whole ones for a white raster, eighths for a tinted one
+        int paramPixels, degrees;
+        // A tinted raster is placed to an eighth of a pixel (see ShapeRaster::Rasterize); its
+        // shift in eighths, or -1 for a raster centred as it is.
+        int shiftX8 = -1, shiftY8 = -1;
+    };
     // White with the shape's coverage as alpha (see ShapeRaster::Rasterize).
-    Raster Get(Shape shape, int width, int height, int paramPixels, int degrees, uint64_t frame);
+    Raster Get(const Drawing& d, uint64_t frame);
+    // The drawing in `colour`, once it was asked for at the game frame (`moment`) before too: it
+    // stays as it is. Until then an empty raster, and the caller tints a white one. A frame drawn
+    // again at the same moment (a screenshot) is no sign of a drawing that stays.
+    Raster Tinted(const Drawing& d, SDL_Color colour, uint64_t frame, uint64_t moment);
     void Trim(uint64_t frame);
 
     size_t Count() const { return _entries.size(); }
+    size_t Bytes() const { return _bytes; }
     uint64_t Rasterisations() const { return _rasterisations; }
 
 private:
+    struct Key {
+        uint64_t drawing;
+        uint32_t colour;  // 0 for a white raster; a tinted one always has alpha
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return std::hash<uint64_t>{}(k.drawing * 31 + k.colour); }
+    };
     struct Entry {
         Raster raster;
         size_t bytes;
         uint64_t lastUsed;
     };
+    // Drawings asked for tinted and not made yet, by the frame they were last asked in. Fixed
+    // storage: a fade asks for a new colour every frame, and must not allocate for it.
+    struct Asked {
+        Key key{};
+        uint64_t moment = 0;
+    };
+    Raster Make(const Drawing& d, Key key, SDL_Color colour, uint64_t frame);
+
     SDL_Renderer* _sdl;
-    std::unordered_map<uint64_t, Entry> _entries;
+    std::unordered_map<Key, Entry, KeyHash> _entries;
+    std::array<Asked, 256> _asked{};
     size_t _bytes = 0;
     uint64_t _rasterisations = 0;
 };

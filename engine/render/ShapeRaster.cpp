@@ -27,23 +27,27 @@ float RoundedBoxDistance(float x, float y, float hw, float hh, float r) {
 
 }  // namespace
 
-Int2 RasterSize(int width, int height, int degrees) {
-    if (degrees % 180 == 0) return {width + 2 * Padding, height + 2 * Padding};
+Int2 RasterSize(float width, float height, int degrees) {
+    if (degrees % 180 == 0)
+        return {int(std::ceil(width)) + 2 * Padding, int(std::ceil(height)) + 2 * Padding};
     const float a = degrees * std::numbers::pi_v<float> / 180.f;
     const float c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
     return {int(std::ceil(width * c + height * s)) + 2 * Padding, int(std::ceil(width * s + height * c)) + 2 * Padding};
 }
 
-void Rasterize(Shape shape, int width, int height, float paramPixels, int degrees, uint8_t* alpha) {
+void Rasterize(Shape shape, float width, float height, float paramPixels, int degrees, uint8_t* alpha,
+               const Vec2* shift) {
     const Int2 size = RasterSize(width, height, degrees);
-    const int stride = size.x, rows = size.y;
+    const int grow = shift ? 1 : 0;
+    const int stride = size.x + grow, rows = size.y + grow;
+    const float cx = size.x * 0.5f + (shift ? shift->x : 0.f), cy = size.y * 0.5f + (shift ? shift->y : 0.f);
     const float hw = width * 0.5f, hh = height * 0.5f;
     const float a = degrees * std::numbers::pi_v<float> / 180.f;
     const float ca = std::cos(a), sa = std::sin(a);
     for (int py = 0; py < rows; ++py) {
-        const float sy = py + 0.5f - rows * 0.5f;
+        const float sy = py + 0.5f - cy;
         for (int px = 0; px < stride; ++px) {
-            const float sx = px + 0.5f - stride * 0.5f;
+            const float sx = px + 0.5f - cx;
             // Back from screen to the shape's own axes.
             const float x = ca * sx + sa * sy, y = -sa * sx + ca * sy;
             float d;
@@ -70,6 +74,8 @@ void Rasterize(Shape shape, int width, int height, float paramPixels, int degree
         }
     }
 }
+
+float Exact(float pixels) { return std::clamp(std::round(pixels * 8.f) / 8.f, 1.f, 2048.f); }
 
 int Bucket(float pixels) {
     int n = int(std::ceil(std::max(pixels, 1.f)));

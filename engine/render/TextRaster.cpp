@@ -186,6 +186,7 @@ void TextRaster::Rasterise() {
     }
     _texture = SDL_CreateTextureFromSurface(renderer.Sdl(), canvas);
     SDL_FreeSurface(canvas);
+    Renderer::TexturesChanged();
     if (!_texture) return;
     SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(_texture, SDL_ScaleModeLinear);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace eng {
@@ -27,6 +28,7 @@ public:
     const Entry& Get(std::string_view key, bool greyscale);
 
 private:
+    SDL_Texture* Greyscale(SDL_Surface* s);
     // Looked up by string_view every frame: no key string is built for a lookup.
     struct Hash {
         using is_transparent = void;

@@ -36,7 +36,7 @@ Engine* g_current = nullptr;
 // earlier frames, so that a server answering on time is heard at the same frame in every run.
 constexpr std::chrono::milliseconds NetworkSettleBound{2000};
 
-// Without vsync (a software renderer, or headless in real time) the loop would spin a core.
+// The frame rate of the real clock when the display's own is unknown or cannot be waited for.
 constexpr double RealTimeFrameSeconds = 1.0 / 60.0;
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
@@ -62,8 +62,7 @@ std::optional<std::string> Engine::Init() {
         SDL_Quit();
         return error;
     }
-    SDL_RendererInfo info{};
-    _vsync = SDL_GetRendererInfo(Renderer::Main().Sdl(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    _framePeriod = DisplayFramePeriod();
     AudioDevice::Main().Open(_options.headless);
     Input::Reset();
     OnWindowChanged();
@@ -117,15 +116,38 @@ int Engine::Run() {
             });
             continue;
         }
-        auto started = FrameClock::Clock::now();
         RunFrame();
-        if (!_clock.FixedStep() && !_vsync && !_quit) {
-            auto spent = std::chrono::duration<double>(FrameClock::Clock::now() - started).count();
-            if (spent < RealTimeFrameSeconds)
-                std::this_thread::sleep_for(std::chrono::duration<double>(RealTimeFrameSeconds - spent));
-        }
+        if (!_clock.FixedStep() && !_quit) Pace();
     }
     return _status;
+}
+
+double Engine::DisplayFramePeriod() const {
+    // Only an accelerated renderer in a window really waits for the display when it presents; a
+    // software renderer says it does and returns at once, headless there is no display at all,
+    // and a frame that is not presented waits for nothing. So the loop keeps its own pace, at the
+    // display's rate where that is known.
+    const Renderer& renderer = Renderer::Main();
+    SDL_RendererInfo info{};
+    if (_options.headless || !renderer.Window() || SDL_GetRendererInfo(renderer.Sdl(), &info) != 0 ||
+        !(info.flags & SDL_RENDERER_ACCELERATED))
+        return RealTimeFrameSeconds;
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(renderer.Window(), &mode) != 0 || mode.refresh_rate < 30) return RealTimeFrameSeconds;
+    return 1.0 / mode.refresh_rate;
+}
+
+void Engine::Pace() {
+    // Frames start a period apart; a frame that ran late moves the next start instead of
+    // hurrying the ones after it.
+    const auto now = FrameClock::Clock::now();
+    const auto period = std::chrono::duration_cast<FrameClock::Clock::duration>(std::chrono::duration<double>(_framePeriod));
+    _nextFrame = _nextFrame == FrameClock::Clock::time_point{} ? now + period : _nextFrame + period;
+    if (_nextFrame <= now) {
+        _nextFrame = now;
+        return;
+    }
+    std::this_thread::sleep_until(_nextFrame);
 }
 
 void Engine::RunFrame() {
@@ -149,8 +171,8 @@ void Engine::RunFrame() {
     Stage("UI layout", [] { UiSystem::Update(); });
     if (!_options.noRender) {
         Stage("render", [] {
-            Renderer::Main().RenderFrame();
-            Renderer::Main().Present();
+            // A frame in which nothing on screen changed is neither drawn nor presented.
+            if (Renderer::Main().RenderFrame()) Renderer::Main().Present();
         });
         if (!_firstFrameLogged) {
             _firstFrameLogged = true;
@@ -216,9 +238,17 @@ void Engine::HandleEvent(const SDL_Event& event) {
             LeaveBackground();
             break;
         case SDL_WINDOWEVENT:
+            // The window's pixels were lost or changed size: the next frame is drawn in full.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                Renderer::Main().Invalidate();
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                 OnWindowChanged();
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            Renderer::Main().Invalidate();
             break;
         case SDL_APP_LOWMEMORY:
             log::Warning("the system is low on memory");

@@ -41,11 +41,13 @@ inline constexpr const char* ScreenResizedEvent = "ScreenResized";
 //    6. tasks        Scheduler::Main().Tick(): waiting tasks whose time has come, timers
 //    7. tweens       Tweens::Tick()
 //    8. UI layout    canvases and their rectangles
-//    9. render       Renderer::RenderFrame() and present (skipped with --no-render), vsync in a window
+//    9. render       Renderer::RenderFrame() and present (skipped with --no-render); a frame in
+//                    which nothing on screen changed is neither drawn nor presented
 //   10. end          objects destroyed this frame are freed; the script steps (its pointer lines
 //                    queue their events for the next frame); the frame limit is checked
-// In real time without vsync the loop sleeps to about 60 frames a second; with a fixed step it
-// never sleeps.
+// In real time the loop never runs faster than the display (60 frames a second where its rate is
+// unknown or the renderer cannot wait for it), sleeping out the rest of each frame; with a fixed
+// step it never sleeps.
 class Engine {
 public:
     explicit Engine(Options options);
@@ -91,6 +93,8 @@ private:
     void OnGameStart();
     void CheckSettings();
     void StepScript();
+    double DisplayFramePeriod() const;
+    void Pace();
     void EnterBackground();
     void LeaveBackground();
     WindowRect ChooseWindow(bool& placed) const;
@@ -100,7 +104,8 @@ private:
     Options _options;
     FrameClock _clock;
     bool _initialised = false;
-    bool _vsync = false;
+    double _framePeriod = 1.0 / 60.0;
+    FrameClock::Clock::time_point _nextFrame{};
     bool _quit = false;
     int _status = 0;
     bool _background = false;

@@ -1,0 +1,80 @@
+#include "engine/render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+// The pixels a command can touch: its rectangle, turned about its centre, plus a pixel for the
+// renderer's rounding and the soft edge of a resampled texture.
+SDL_Rect Reach(const DrawList::Command& c, SDL_Point screen) {
+    if (c.kind == DrawList::Command::Kind::Clear) return {0, 0, screen.x, screen.y};
+    float halfW = c.dst.w * 0.5f, halfH = c.dst.h * 0.5f;
+    if (c.angle != 0) halfW = halfH = std::sqrt(halfW * halfW + halfH * halfH);
+    const float cx = c.dst.x + c.dst.w * 0.5f, cy = c.dst.y + c.dst.h * 0.5f;
+    const int x0 = int(std::floor(cx - halfW)) - 2, y0 = int(std::floor(cy - halfH)) - 2;
+    const int x1 = int(std::ceil(cx + halfW)) + 2, y1 = int(std::ceil(cy + halfH)) + 2;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Unite(SDL_Rect& into, const SDL_Rect& r) {
+    if (into.w <= 0 || into.h <= 0) {
+        into = r;
+        return;
+    }
+    SDL_UnionRect(&into, &r, &into);
+}
+
+}  // namespace
+
+std::optional<SDL_Rect> DrawList::Damage(const DrawList& before, SDL_Point screen) const {
+    if (_commands.size() != before._commands.size()) return std::nullopt;
+    SDL_Rect damage{0, 0, 0, 0};
+    for (size_t i = 0; i < _commands.size(); ++i) {
+        const Command& now = _commands[i];
+        const Command& then = before._commands[i];
+        if (now == then) continue;
+        if (now.kind == Command::Kind::Clear || then.kind == Command::Kind::Clear) return std::nullopt;
+        Unite(damage, Reach(now, screen));
+        Unite(damage, Reach(then, screen));
+    }
+    const SDL_Rect all{0, 0, screen.x, screen.y};
+    SDL_Rect clipped{0, 0, 0, 0};
+    if (damage.w > 0 && damage.h > 0 && !SDL_IntersectRect(&damage, &all, &clipped)) clipped = {0, 0, 0, 0};
+    return clipped;
+}
+
+void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip) const {
+    SDL_RenderSetClipRect(sdl, clip);
+    for (const Command& c : _commands) {
+        switch (c.kind) {
+            case Command::Kind::Clear:
+                // As a rectangle over everything, so that it stays inside a redraw's clip.
+                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRect(sdl, nullptr);
+                break;
+            case Command::Kind::Fill:
+                // An opaque rectangle replaces the pixels under it: without blending, the software
+                // renderer fills it many times faster.
+                SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRectF(sdl, &c.dst);
+                break;
+            case Command::Kind::Copy:
+                SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(c.texture, c.a);
+                if (c.angle == 0 && !c.mirrored)
+                    SDL_RenderCopyF(sdl, c.texture, nullptr, &c.dst);
+                else
+                    SDL_RenderCopyExF(sdl, c.texture, nullptr, &c.dst, c.angle, nullptr,
+                                      c.mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+                break;
+        }
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+}
+
+}  // namespace eng

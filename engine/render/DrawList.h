@@ -1,0 +1,61 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace eng {
+
+// One frame's drawing, recorded before any pixel is touched. Comparing it with the frame before
+// tells what changed on screen: nothing (the frame need not be drawn at all), a few rectangles
+// (only they are drawn again), or too much (all of it is). Textures are referred to by pointer;
+// whoever makes or remakes a texture calls Renderer::TexturesChanged(), after which the next
+// frame is drawn in full, so a new texture at a freed one's address is never taken for it.
+class DrawList {
+public:
+    struct Command {
+        enum class Kind : uint8_t { Clear, Fill, Copy };
+        SDL_Texture* texture;
+        SDL_FRect dst;
+        float angle;  // degrees clockwise, about the centre of dst
+        uint8_t r, g, b, a;
+        Kind kind;
+        bool mirrored;
+
+        bool operator==(const Command& o) const {
+            return texture == o.texture && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w &&
+                   dst.h == o.dst.h && angle == o.angle && r == o.r && g == o.g && b == o.b && a == o.a &&
+                   kind == o.kind && mirrored == o.mirrored;
+        }
+    };
+
+    explicit DrawList(size_t reserve = 1024) { _commands.reserve(reserve); }
+
+    void Reset() { _commands.clear(); }
+    // The whole target in one colour, whatever was there (also within a redraw's clip).
+    void Clear(SDL_Color c) { _commands.push_back({nullptr, {}, 0, c.r, c.g, c.b, c.a, Command::Kind::Clear, false}); }
+    // A rectangle: an opaque colour replaces what is under it, a translucent one blends.
+    void Fill(const SDL_FRect& dst, SDL_Color c) {
+        _commands.push_back({nullptr, dst, 0, c.r, c.g, c.b, c.a, Command::Kind::Fill, false});
+    }
+    // A texture over dst, modulated by the colour (white and opaque leave it as it is).
+    void Copy(SDL_Texture* texture, const SDL_FRect& dst, float angle, bool mirrored, SDL_Color c) {
+        _commands.push_back({texture, dst, angle, c.r, c.g, c.b, c.a, Command::Kind::Copy, mirrored});
+    }
+
+    size_t Size() const { return _commands.size(); }
+    const std::vector<Command>& Commands() const { return _commands; }
+
+    // The pixels that differ between this list drawn and `before` drawn, as one rectangle within
+    // the screen; an empty rectangle when nothing does, nullopt when the lists are too different
+    // to say (another length, a clear that changed).
+    std::optional<SDL_Rect> Damage(const DrawList& before, SDL_Point screen) const;
+    // Draws every command; with a clip, only the pixels inside it change.
+    void Execute(SDL_Renderer* sdl, const SDL_Rect* clip) const;
+
+private:
+    std::vector<Command> _commands;
+};
+
+}  // namespace eng

@@ -1,0 +1,216 @@
+// Frames drawn only where and when something changed, and shapes drawn from rasters with their
+// colour baked in: the picture must be the one a full, tinted drawing gives.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ScratchDir.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShapeCache.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/tween/Tween.h"
+
+using namespace eng;
+
+namespace {
+
+struct Surface {
+    struct Free {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    std::unique_ptr<SDL_Surface, Free> s;
+
+    explicit Surface(const std::filesystem::path& file) {
+        if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
+            s.reset(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0));
+            SDL_FreeSurface(loaded);
+        }
+    }
+    // The largest channel difference from `other` anywhere.
+    int LargestDifference(const Surface& other) const {
+        int largest = 0;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* a = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+            const auto* b = static_cast<const uint8_t*>(other.s->pixels) + y * other.s->pitch;
+            for (int i = 0; i < s->w * 4; ++i) largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+        }
+        return largest;
+    }
+    const uint8_t* At(int x, int y) const { return static_cast<const uint8_t*>(s->pixels) + y * s->pitch + 4 * x; }
+    // How much the picture differs from `background`, summed over every channel of every pixel.
+    double Ink(const Surface& background) const {
+        double ink = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                for (int k = 0; k < 3; ++k) ink += std::abs(int(At(x, y)[k]) - int(background.At(x, y)[k]));
+        return ink;
+    }
+};
+
+class FrameDrawingTest : public ::testing::Test {
+protected:
+    ScratchDir dir;
+
+    void SetUp() override {
+        Time() = FrameTime{};
+        ASSERT_TRUE(Renderer::Main().Init(540, 960, true));
+        GameObject& o = GameObject::Create("Main Camera");
+        o.transform().SetPosition({0, 0, -10});
+        auto& camera = o.AddComponent<Camera>();
+        camera.SetOrthographicSize(5);
+        camera.SetBackground({0.1f, 0.1f, 0.15f, 1});
+    }
+    void TearDown() override {
+        Tweens::Clear();
+        SceneManager::Reset();
+        Renderer::Main().Shutdown();
+        Time() = FrameTime{};
+    }
+    static SpriteRenderer& Add(Shape shape, Vec2 size, Color color, Vec3 at) {
+        GameObject& o = GameObject::Create("Sprite");
+        o.transform().SetPosition(at);
+        auto& s = o.AddComponent<SpriteRenderer>();
+        s.SetSprite(Sprite::Of(shape, 0.3f));
+        s.SetSize(size);
+        s.SetColor(color);
+        return s;
+    }
+    // One frame of the game's clock, drawn; true when it was drawn.
+    static bool Frame(float seconds = 0.016f) {
+        Time().Advance(seconds);
+        Tweens::Tick();
+        return Renderer::Main().RenderFrame();
+    }
+    Surface Shot(const std::string& name) {
+        EXPECT_TRUE(Renderer::Main().SavePng(dir / name));
+        return Surface(dir / name);
+    }
+    // The same moment drawn in full from nothing.
+    Surface FullShot(const std::string& name) {
+        Renderer::Main().Invalidate();
+        return Shot(name);
+    }
+};
+
+TEST_F(FrameDrawingTest, AFrameIsDrawnOnlyWhenSomethingOnScreenChanged) {
+    SpriteRenderer& disc = Add(Shape::Disc, {1, 1}, {0.9f, 0.3f, 0.2f, 1}, {-1, 0, 0});
+    SpriteRenderer& panel = Add(Shape::RoundedRect, {3, 1}, {0.2f, 0.6f, 0.9f, 0.8f}, {0, 2, 0});
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a move", [&] { disc.transform().SetPosition({-0.5f, 0, 0}); }},
+        {"a colour", [&] { disc.SetColor({0.2f, 0.9f, 0.3f, 1}); }},
+        {"an alpha", [&] { panel.SetColor({0.2f, 0.6f, 0.9f, 0.5f}); }},
+        {"a size", [&] { panel.SetSize({3.2f, 1}); }},
+        {"a new sprite", [&] { Add(Shape::Ring, {1, 1}, {1, 1, 1, 1}, {1, -2, 0}); }},
+        {"a hidden sprite", [&] { disc.gameObject().SetActive(false); }},
+    };
+    EXPECT_TRUE(Frame());
+    Frame();
+    EXPECT_FALSE(Frame());
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        EXPECT_TRUE(Frame());
+        // Again at the next moment: rasters made for what stays are the same picture.
+        Frame();
+        EXPECT_FALSE(Frame());
+        EXPECT_FALSE(Frame());
+    }
+}
+
+TEST_F(FrameDrawingTest, ATweenDrawsEveryFrameWhileItRunsAndNotAfter) {
+    SpriteRenderer& disc = Add(Shape::Disc, {1, 1}, {1, 1, 1, 1}, {0, 0, 0});
+    Frame();
+    const uint64_t before = Renderer::Main().DrawnFrames();
+    Tweens::DoLocalMoveX(disc.transform(), 2, 0.5f);
+    int frames = 0;
+    while (Tweens::ActiveCount() > 0 && frames < 100) {
+        Frame();
+        ++frames;
+    }
+    // Its last steps may move the disc by less than the eighth of a pixel drawings are placed to.
+    EXPECT_GT(frames, 25);
+    EXPECT_GE(Renderer::Main().DrawnFrames() - before, uint64_t(frames - 3));
+    Frame();
+    const uint64_t after = Renderer::Main().DrawnFrames();
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_LE(Renderer::Main().DrawnFrames() - after, 1u);
+}
+
+TEST_F(FrameDrawingTest, AFrameDrawnInPartIsTheFrameDrawnInFull) {
+    // Shapes of every kind, overlapping, some translucent; one small one moves and fades.
+    Add(Shape::Rect, {6, 10}, {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0});
+    Add(Shape::RoundedRect, {4, 3}, {0.2f, 0.6f, 0.9f, 0.7f}, {0, 1, 0});
+    Add(Shape::Glow, {3, 3}, {1, 0.9f, 0.5f, 0.6f}, {0.5f, 0.5f, 0});
+    Add(Shape::Ring, {1.5f, 1.5f}, {1, 1, 1, 1}, {-1, -1, 0});
+    SpriteRenderer& moving = Add(Shape::Disc, {0.8f, 0.8f}, {0.9f, 0.3f, 0.2f, 1}, {-1, 0.8f, 0});
+    Frame();
+    Frame();
+    for (int step = 1; step < 7; ++step) {
+        SCOPED_TRACE(step);
+        moving.transform().SetPosition({-1 + 0.137f * step, 0.8f - 0.05f * step, 0});
+        moving.SetColor({0.9f, 0.3f, 0.2f, 1 - 0.1f * step});
+        ASSERT_TRUE(Frame());
+        EXPECT_LT(Renderer::Main().LastDrawnPixels(), 540 * 960 / 4);
+        const Surface part = Shot("part.png");
+        const Surface full = FullShot("full.png");
+        // A stretched raster (the large glow) is resampled from the clip's edge: a few /255.
+        EXPECT_LE(part.LargestDifference(full), 4);
+    }
+}
+
+// A drawing that stays gets a raster with its colour baked in and its exact size and place; it
+// must show the same colour and cover the same area as the white raster tinted while copied.
+TEST_F(FrameDrawingTest, ShapesWithTheirColourBakedInLookAsTintedOnes) {
+    struct Case {
+        const char* what;
+        Shape shape;
+        Vec2 size;
+        Color color;
+        float turn;
+        int probeX, probeY;  // a pixel well inside the shape
+    };
+    const Case cases[] = {
+        {"an opaque disc", Shape::Disc, {0.93f, 0.93f}, {0.95f, 0.35f, 0.62f, 1}, 0, 271, 444},
+        {"a translucent rounded panel", Shape::RoundedRect, {5.43f, 2.1f}, {0.25f, 0.3f, 0.4f, 0.55f}, 0, 400, 444},
+        {"a ring", Shape::Ring, {2.2f, 2.2f}, {0.1f, 0.55f, 0.9f, 1}, 0, 361, 444},
+        {"a soft glow", Shape::Glow, {1.1f, 0.8f}, {1, 1, 1, 0.35f}, 0, 271, 444},
+        {"a turned capsule", Shape::Capsule, {2.5f, 0.6f}, {0.4f, 0.8f, 0.3f, 0.9f}, 25, 271, 444},
+    };
+    Frame();
+    const Surface background = FullShot("background.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpriteRenderer& s = Add(c.shape, c.size, c.color, {0.013f, 0.37f, 0});
+        s.transform().SetLocalEulerAngles({0, 0, c.turn});
+        // At its first moment a drawing is tinted while it is copied; at the next one it stays,
+        // and gets a raster of its own.
+        const size_t rasters = Renderer::Main().Shapes().Count();
+        Time().Advance(0.016f);
+        const Surface tinted = FullShot("tinted.png");
+        Time().Advance(0.016f);
+        const Surface baked = FullShot("baked.png");
+        EXPECT_EQ(Renderer::Main().Shapes().Count(), rasters + 2);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(baked.At(c.probeX, c.probeY)[k], tinted.At(c.probeX, c.probeY)[k], 2) << "channel " << k;
+        const double ink = tinted.Ink(background);
+        EXPECT_GT(ink, 0);
+        EXPECT_NEAR(baked.Ink(background), ink, 0.03 * ink);
+        s.gameObject().SetActive(false);
+    }
+}
+
+}  // namespace
