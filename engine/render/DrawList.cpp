@@ -29,6 +29,13 @@ void Unite(SDL_Rect& into, const SDL_Rect& r) {
 
 }  // namespace
 
+void DrawList::Forget(const SDL_Texture* texture) {
+    // A texture no live one can have the address of; never drawn, only compared.
+    static char gone;
+    for (Command& c : _commands)
+        if (c.texture == texture) c.texture = reinterpret_cast<SDL_Texture*>(&gone);
+}
+
 std::optional<SDL_Rect> DrawList::Damage(const DrawList& before, SDL_Point screen) const {
     if (_commands.size() != before._commands.size()) return std::nullopt;
     SDL_Rect damage{0, 0, 0, 0};

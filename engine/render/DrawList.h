@@ -10,8 +10,8 @@ namespace eng {
 // One frame's drawing, recorded before any pixel is touched. Comparing it with the frame before
 // tells what changed on screen: nothing (the frame need not be drawn at all), a few rectangles
 // (only they are drawn again), or too much (all of it is). Textures are referred to by pointer;
-// whoever makes or remakes a texture calls Renderer::TexturesChanged(), after which the next
-// frame is drawn in full, so a new texture at a freed one's address is never taken for it.
+// whoever destroys one calls Renderer::Forget() first, so that a new texture made at the freed
+// one's address is never taken for it.
 class DrawList {
 public:
     struct Command {
@@ -43,6 +43,9 @@ public:
     void Copy(SDL_Texture* texture, const SDL_FRect& dst, float angle, bool mirrored, SDL_Color c) {
         _commands.push_back({texture, dst, angle, c.r, c.g, c.b, c.a, Command::Kind::Copy, mirrored});
     }
+
+    // Copies of `texture` no longer match any later command: it is about to be destroyed.
+    void Forget(const SDL_Texture* texture);
 
     size_t Size() const { return _commands.size(); }
     const std::vector<Command>& Commands() const { return _commands; }

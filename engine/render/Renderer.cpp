@@ -34,7 +34,6 @@ namespace {
 std::vector<Renderable*>& Renderables() { return Immortal<std::vector<Renderable*>>(); }
 // Outside the renderer object, so texture holders torn down at the very end can still ask.
 uint64_t g_generation = 1;
-uint64_t g_textures = 0;
 
 // Above this share of the screen, drawing a frame in part saves too little to be worth a clip.
 constexpr double PartialShare = 0.6;
@@ -58,7 +57,7 @@ Renderer::~Renderer() { Shutdown(); }
 
 uint64_t Renderer::Generation() { return g_generation; }
 
-void Renderer::TexturesChanged() { ++g_textures; }
+void Renderer::Forget(SDL_Texture* texture) { Main()._drawn.Forget(texture); }
 
 void Renderer::Register(Renderable* r) { Renderables().push_back(r); }
 
@@ -141,6 +140,9 @@ void Renderer::Shutdown() {
     _shapes.reset();
     _textures.reset();
     _fonts.reset();
+    _list.Reset();
+    _drawn.Reset();
+    _invalid = true;
     if (_sdl) SDL_DestroyRenderer(_sdl);
     _sdl = nullptr;
     if (_window) SDL_DestroyWindow(_window);
@@ -195,17 +197,15 @@ bool Renderer::RenderFrame() {
 }
 
 bool Renderer::Draw() {
-    const bool sameTextures = _drawnTextures == g_textures;
     const SDL_Point screen{_size.x, _size.y};
     std::optional<SDL_Rect> damage;
-    if (!_invalid && sameTextures) damage = _list.Damage(_drawn, screen);
+    if (!_invalid) damage = _list.Damage(_drawn, screen);
     if (damage && damage->w <= 0) return false;
     const int64_t all = int64_t(_size.x) * _size.y;
     const bool part = damage && _target && double(damage->w) * damage->h < PartialShare * double(all);
     _list.Execute(_sdl, part ? &*damage : nullptr);
     _lastDrawnPixels = part ? int64_t(damage->w) * damage->h : all;
     std::swap(_list, _drawn);
-    _drawnTextures = g_textures;
     _invalid = false;
     ++_drawnFrames;
     return true;

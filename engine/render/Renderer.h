@@ -89,9 +89,8 @@ public:
     uint64_t DrawnFrames() const { return _drawnFrames; }
     // Pixels drawn again by the last frame drawn (all of them for a full frame).
     int64_t LastDrawnPixels() const { return _lastDrawnPixels; }
-    // Called by whoever makes a texture: the next frame is drawn in full, so that a texture made
-    // at the address of a destroyed one is never taken for it.
-    static void TexturesChanged();
+    // Called by whoever destroys a texture, before it does: the frame shown stops referring to it.
+    static void Forget(SDL_Texture* texture);
     // Draws the current state and writes it as a PNG; false (with an error line) on failure.
     bool SavePng(const std::filesystem::path& file);
 
@@ -133,7 +132,6 @@ private:
     std::vector<Item> _items;        // reused every frame
     DrawList _list;                  // this frame's drawing, being recorded
     DrawList _drawn;                 // the drawing the target shows
-    uint64_t _drawnTextures = 0;     // TexturesChanged count when _drawn was drawn
     bool _invalid = true;
     uint64_t _drawnFrames = 0;
     int64_t _lastDrawnPixels = 0;

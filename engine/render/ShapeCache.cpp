@@ -65,7 +65,6 @@ ShapeCache::Raster ShapeCache::Make(const Drawing& d, Key key, SDL_Color colour,
     SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    Renderer::TexturesChanged();
     ++_rasterisations;
     const size_t bytes = size_t(w) * h * 4;
     const Raster raster{texture, w, h};
@@ -78,6 +77,7 @@ void ShapeCache::Trim(uint64_t frame) {
     if (_bytes <= Budget) return;
     for (auto it = _entries.begin(); it != _entries.end();) {
         if (it->second.lastUsed + KeepFrames < frame || (_bytes > 2 * Budget && it->second.lastUsed < frame)) {
+            Renderer::Forget(it->second.raster.texture);
             SDL_DestroyTexture(it->second.raster.texture);
             _bytes -= it->second.bytes;
             it = _entries.erase(it);

@@ -117,7 +117,10 @@ TextRaster::~TextRaster() { Release(); }
 
 void TextRaster::Release() {
     // Textures die with the renderer that made them; only free ours while it still stands.
-    if (_texture && _generation == Renderer::Generation()) SDL_DestroyTexture(_texture);
+    if (_texture && _generation == Renderer::Generation()) {
+        Renderer::Forget(_texture);
+        SDL_DestroyTexture(_texture);
+    }
     _texture = nullptr;
 }
 
@@ -186,7 +189,6 @@ void TextRaster::Rasterise() {
     }
     _texture = SDL_CreateTextureFromSurface(renderer.Sdl(), canvas);
     SDL_FreeSurface(canvas);
-    Renderer::TexturesChanged();
     if (!_texture) return;
     SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(_texture, SDL_ScaleModeLinear);

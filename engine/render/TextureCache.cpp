@@ -7,7 +7,6 @@
 #include "engine/render/TextureAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
-#include "engine/render/Renderer.h"
 
 namespace eng {
 
@@ -61,7 +60,6 @@ const TextureCache::Entry& TextureCache::Get(std::string_view key, bool greyscal
     } catch (const std::exception& error) {
         log::Error("texture \"" + std::string(key) + "\": " + error.what());
     }
-    Renderer::TexturesChanged();
     return e;
 }
 

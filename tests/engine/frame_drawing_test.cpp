@@ -13,9 +13,11 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShapeCache.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tween.h"
@@ -172,6 +174,26 @@ TEST_F(FrameDrawingTest, AFrameDrawnInPartIsTheFrameDrawnInFull) {
     }
 }
 
+// A text that changes gets a new texture in the same place: the frame is drawn again, in part,
+// and shows the new text.
+TEST_F(FrameDrawingTest, ATextRedrawnInANewTextureIsDrawnAgain) {
+    GameObject& label = GameObject::Create("Label");
+    auto& mesh = label.AddComponent<TextMesh>();
+    mesh.SetText("1");
+    Frame();
+    Frame();
+    const Surface one = Shot("one.png");
+    for (const char* text : {"7", "4", "1"}) {
+        SCOPED_TRACE(text);
+        mesh.SetText(text);
+        ASSERT_TRUE(Frame());
+        const Surface part = Shot("part.png");
+        const Surface full = FullShot("full.png");
+        EXPECT_EQ(part.LargestDifference(full), 0);
+        EXPECT_EQ(part.LargestDifference(one) == 0, std::string(text) == "1");
+    }
+}
+
 // A drawing that stays gets a raster with its colour baked in and its exact size and place; it
 // must show the same colour and cover the same area as the white raster tinted while copied.
 TEST_F(FrameDrawingTest, ShapesWithTheirColourBakedInLookAsTintedOnes) {
@@ -211,6 +233,56 @@ TEST_F(FrameDrawingTest, ShapesWithTheirColourBakedInLookAsTintedOnes) {
         EXPECT_NEAR(baked.Ink(background), ink, 0.03 * ink);
         s.gameObject().SetActive(false);
     }
+}
+
+TEST(DrawListDamage, CoversWhatChangedAndForgetsDestroyedTextures) {
+    // Stand-ins: the list only compares texture pointers, it never draws here.
+    char a = 0, b = 0;
+    auto* first = reinterpret_cast<SDL_Texture*>(&a);
+    auto* second = reinterpret_cast<SDL_Texture*>(&b);
+    auto fill = [&](DrawList& list, float x, SDL_Texture* moving) {
+        list.Reset();
+        list.Clear({0, 0, 0, 255});
+        list.Fill({10, 10, 100, 100}, {255, 0, 0, 255});
+        list.Copy(first, {200, 300, 40, 40}, 0, false, {255, 255, 255, 255});
+        list.Copy(moving, {x, 500, 20, 20}, 0, false, {255, 255, 255, 128});
+    };
+    const SDL_Point screen{540, 960};
+    DrawList before, now;
+    fill(before, 50, second);
+    fill(now, 50, second);
+    ASSERT_TRUE(now.Damage(before, screen));
+    EXPECT_EQ(now.Damage(before, screen)->w, 0);
+
+    // A move: the old and the new place, with a margin, and nothing else.
+    fill(now, 60, second);
+    const auto moved = now.Damage(before, screen);
+    ASSERT_TRUE(moved);
+    EXPECT_LE(moved->x, 50);
+    EXPECT_GE(moved->x + moved->w, 80);
+    EXPECT_LE(moved->y, 500);
+    EXPECT_GE(moved->y + moved->h, 520);
+    EXPECT_LT(moved->w * moved->h, 40 * 30);
+
+    // The shown list forgets a destroyed texture: an equal pointer in a later frame is another one.
+    fill(now, 50, second);
+    before.Forget(first);
+    const auto forgotten = now.Damage(before, screen);
+    ASSERT_TRUE(forgotten);
+    EXPECT_LE(forgotten->x, 200);
+    EXPECT_GE(forgotten->x + forgotten->w, 240);
+
+    // Another length or a changed clear: too different to say.
+    now.Fill({0, 0, 5, 5}, {0, 0, 0, 255});
+    EXPECT_FALSE(now.Damage(before, screen));
+    fill(now, 50, second);
+    fill(before, 50, second);
+    now.Reset();
+    now.Clear({1, 0, 0, 255});
+    now.Fill({10, 10, 100, 100}, {255, 0, 0, 255});
+    now.Copy(first, {200, 300, 40, 40}, 0, false, {255, 255, 255, 255});
+    now.Copy(second, {50, 500, 20, 20}, 0, false, {255, 255, 255, 128});
+    EXPECT_FALSE(now.Damage(before, screen));
 }
 
 }  // namespace
