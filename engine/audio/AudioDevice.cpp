@@ -74,6 +74,8 @@ void AudioDevice::EnsureOpen() {
 
 void AudioDevice::Close() {
     if (!_open) return;
+    Mix_HaltMusic();
+    _musicOwner = 0;
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -97,6 +99,8 @@ AudioDevice::Voice AudioDevice::Play(const AudioClip& clip, bool loop, bool mute
     voice.length = clip.LengthSeconds();
     voice.loop = loop;
     if (!_open || _silent) return voice;
+    if (clip.Music()) return PlayMusic(clip, voice, mute);
+    if (!clip.Chunk()) return voice;
     int channel = FreeChannel();
     if (channel < 0) return voice;
     // The volume is set before the channel starts so that a muted sound never leaks a few samples.
@@ -110,13 +114,37 @@ AudioDevice::Voice AudioDevice::Play(const AudioClip& clip, bool loop, bool mute
     return voice;
 }
 
+AudioDevice::Voice AudioDevice::PlayMusic(const AudioClip& clip, Voice voice, bool mute) {
+    // The volume is set before the stream starts, as for a channel. Looping is SDL_mixer's own:
+    // it goes on from the first sample right after the last, with no gap.
+    _musicMuted = mute;
+    _musicOwner = voice.id;
+    ApplyMusicVolume();
+    if (Mix_PlayMusic(clip.Music(), voice.loop ? -1 : 0) < 0) {
+        log::Warning("cannot play \"" + clip.Name() + "\": " + Mix_GetError());
+        _musicOwner = 0;
+        return voice;
+    }
+    voice.music = true;
+    return voice;
+}
+
+void AudioDevice::ApplyMusicVolume() {
+    // The master volume reaches the channels only; the music stream gets it here.
+    Mix_VolumeMusic(_musicMuted ? 0 : int(std::lround(_volume * MIX_MAX_VOLUME)));
+}
+
 bool AudioDevice::Owns(const Voice& voice) const {
+    if (voice.music) return voice.id != 0 && _musicOwner == voice.id;
     return voice.id != 0 && voice.channel >= 0 && size_t(voice.channel) < _owners.size() &&
            _owners[size_t(voice.channel)] == voice.id;
 }
 
 void AudioDevice::Stop(const Voice& voice) {
-    if (Owns(voice)) {
+    if (voice.music && Owns(voice)) {
+        Mix_HaltMusic();
+        _musicOwner = 0;
+    } else if (Owns(voice)) {
         Mix_HaltChannel(voice.channel);
         _owners[size_t(voice.channel)] = 0;
     }
@@ -124,6 +152,7 @@ void AudioDevice::Stop(const Voice& voice) {
 
 bool AudioDevice::Playing(const Voice& voice) const {
     if (voice.id == 0) return false;
+    if (voice.music) return Owns(voice) && Mix_PlayingMusic();
     if (!_open || _silent || voice.channel < 0) {
         if (voice.loop) return true;
         return Time().unscaledTime - voice.startedAt < double(voice.length);
@@ -132,12 +161,21 @@ bool AudioDevice::Playing(const Voice& voice) const {
 }
 
 void AudioDevice::SetMute(const Voice& voice, bool mute) {
+    if (voice.music) {
+        if (Owns(voice)) {
+            _musicMuted = mute;
+            ApplyMusicVolume();
+        }
+        return;
+    }
     if (Owns(voice)) Mix_Volume(voice.channel, mute ? 0 : MIX_MAX_VOLUME);
 }
 
 void AudioDevice::SetVolume(float volume) {
     _volume = volume < 0 ? 0 : (volume > 1 ? 1 : volume);
-    if (_open) Mix_MasterVolume(int(std::lround(_volume * MIX_MAX_VOLUME)));
+    if (!_open) return;
+    Mix_MasterVolume(int(std::lround(_volume * MIX_MAX_VOLUME)));
+    if (_musicOwner) ApplyMusicVolume();
 }
 
 }  // namespace eng

@@ -11,7 +11,8 @@ class AudioClip;
 // nothing yet keeps each sound "playing" for exactly its length on the frame clock (unscaled), so a
 // headless run times its sounds as a windowed one does. Silent is chosen for --headless (the
 // runner calls Open(true)), when SDL_AUDIODRIVER names the dummy or disk driver, and when no
-// device opens. Either way clips are decoded by SDL_mixer, in silent mode over SDL's dummy driver.
+// device opens. Either way clips are read by SDL_mixer, in silent mode over SDL's dummy driver.
+// A streamed clip (the music) plays on SDL_mixer's one music stream: a second one replaces it.
 class AudioDevice {
 public:
     static AudioDevice& Main();
@@ -36,6 +37,7 @@ public:
         double startedAt = 0;  // unscaled seconds
         float length = 0;
         bool loop = false;
+        bool music = false;  // on the music stream, not a channel
     };
     Voice Play(const AudioClip& clip, bool loop, bool mute);
     void Stop(const Voice& voice);
@@ -50,6 +52,8 @@ private:
     AudioDevice() = default;
     bool OpenMixer(const char* driver);
     bool Owns(const Voice& voice) const;
+    Voice PlayMusic(const AudioClip& clip, Voice voice, bool mute);
+    void ApplyMusicVolume();
     int FreeChannel();
 
     bool _open = false;
@@ -59,6 +63,8 @@ private:
     float _volume = 1;
     uint64_t _nextId = 1;
     std::vector<uint64_t> _owners;  // voice id per mixer channel
+    uint64_t _musicOwner = 0;       // voice id on the music stream
+    bool _musicMuted = false;
 };
 
 }  // namespace eng

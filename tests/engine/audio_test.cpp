@@ -1,4 +1,8 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <memory>
 
@@ -142,6 +146,45 @@ TEST_F(AudioTest, ClipLengthsOfTheGameFormats) {
         ASSERT_TRUE(loaded) << c.file;
         EXPECT_NEAR(loaded->LengthSeconds(), c.seconds, c.tolerance) << c.file;
     }
+}
+
+TEST_F(AudioTest, SilentClipsKeepTheirLengthWithoutDecodingASample) {
+    AssetLoader game(LINKFALL_TEST_ASSETS);
+    for (const char* file : {"game_background.ogg", "ui_btn_click.ogg", "pp_fly.mp3"}) {
+        auto loaded = game.Load(std::string("Assets/Asset/Audio/") + file).Clip();
+        ASSERT_TRUE(loaded) << file;
+        EXPECT_GT(loaded->LengthSeconds(), 0.05) << file;
+        EXPECT_EQ(loaded->Chunk(), nullptr) << file << " was decoded";
+        EXPECT_EQ(loaded->Music(), nullptr) << file << " holds an open stream";
+    }
+}
+
+// The music streams and loops on SDL_mixer's own, which goes on from the first sample right
+// after the last: the track itself must join there without a gap or a click. Decoded whole here
+// (the silent device decodes on request too), its last samples run into its first as smoothly as
+// its samples run into each other anywhere near the join.
+TEST_F(AudioTest, TheMusicJoinsItsEndToItsStartWithoutAGapOrAClick) {
+    Mix_Chunk* track = Mix_LoadWAV((kGameAudio / "game_background.ogg").c_str());
+    ASSERT_NE(track, nullptr) << Mix_GetError();
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    ASSERT_EQ(format, AUDIO_S16SYS);
+    const auto* samples = reinterpret_cast<const int16_t*>(track->abuf);
+    const size_t frames = track->alen / sizeof(int16_t) / size_t(channels);
+    EXPECT_GT(double(frames) / frequency, AudioClip::StreamAboveSeconds) << "the music would not stream";
+    const size_t window = size_t(frequency) / 20;  // 50 ms either side of the join
+    for (int ch = 0; ch < channels; ++ch) {
+        auto at = [&](size_t frame) { return int(samples[(frame % frames) * size_t(channels) + size_t(ch)]); };
+        int largestStep = 0, loudest = 0;
+        for (size_t f = frames - window; f < frames + window; ++f) {
+            if (f + 1 != frames) largestStep = std::max(largestStep, std::abs(at(f + 1) - at(f)));
+            loudest = std::max(loudest, std::abs(at(f)));
+        }
+        EXPECT_GT(loudest, 300) << "silence at the join, channel " << ch;
+        EXPECT_LE(std::abs(at(0) - at(frames - 1)), 2 * largestStep + 64) << "a click at the join, channel " << ch;
+    }
+    Mix_FreeChunk(track);
 }
 
 TEST_F(AudioTest, AFileThatIsNoSoundFailsItsLoad) {
