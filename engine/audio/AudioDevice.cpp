@@ -68,6 +68,20 @@ void AudioDevice::Open(bool silent) {
     if (!_open) log::Error("audio decoding unavailable: " + _openError);
 }
 
+void AudioDevice::SetPaused(bool paused) {
+    if (_paused == paused) return;
+    _paused = paused;
+    // A silent device times its sounds on the frame clock, which stands still while away.
+    if (!_open || _silent) return;
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
 void AudioDevice::EnsureOpen() {
     if (!_open) Open(false);
 }
@@ -80,6 +94,7 @@ void AudioDevice::Close() {
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     _open = false;
+    _paused = false;
     _owners.clear();
 }
 

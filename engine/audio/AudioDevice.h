@@ -44,6 +44,10 @@ public:
     bool Playing(const Voice& voice) const;
     void SetMute(const Voice& voice, bool mute);
 
+    // Every sound holds while the application is away and goes on where it was when it returns.
+    void SetPaused(bool paused);
+    bool Paused() const { return _paused; }
+
     // Master volume 0..1 (the AudioListener's).
     float Volume() const { return _volume; }
     void SetVolume(float volume);
@@ -58,6 +62,7 @@ private:
 
     bool _open = false;
     bool _silent = false;
+    bool _paused = false;
     std::string _openError;
     int _bytesPerSecond = 1;
     float _volume = 1;

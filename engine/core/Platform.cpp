@@ -8,7 +8,7 @@
 #include <random>
 
 #include <SDL.h>
-#include <openssl/rand.h>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 
@@ -69,7 +69,8 @@ bool IsUuid(std::string_view text) {
 
 std::string NewUuid() {
     std::array<unsigned char, 16> bytes{};
-    if (RAND_bytes(bytes.data(), int(bytes.size())) != 1) {
+    // The system's random source (the browser's crypto in the web build).
+    if (getentropy(bytes.data(), bytes.size()) != 0) {
         std::random_device device;
         for (auto& b : bytes) b = static_cast<unsigned char>(device());
     }
@@ -128,7 +129,12 @@ std::string StoredOrNewDeviceId() {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// Mounted on the page's IndexedDB before main() starts (engine/web/pre.js).
+fs::path DefaultDataDir() { return "/data"; }
+#else
 fs::path DefaultDataDir() { return FromSdlPath(SDL_GetPrefPath("", "linkfall")); }
+#endif
 
 const fs::path& DataDir() {
     State& s = S();

@@ -69,7 +69,8 @@ struct HttpClient::Awaiter {
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
-        id = client.Send(std::move(request), [this, h](const HttpResponse& r) {
+        // mutable: resume() is not const in every standard library.
+        id = client.Send(std::move(request), [this, h](const HttpResponse& r) mutable {
             id = 0;
             response = r;
             h.resume();

@@ -1,7 +1,8 @@
 #include "engine/render/Sprite.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "engine/format/Number.h"
 
 namespace eng {
 
@@ -18,9 +19,9 @@ std::optional<Sprite> Sprite::Parse(std::string_view text) {
     }
     float param = 0;
     if (!arg.empty()) {
-        auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), param);
-        if (ec != std::errc() || end != arg.data() + arg.size() || !std::isfinite(param) || param < 0)
-            return std::nullopt;
+        std::optional<float> read = ReadFloat(arg);
+        if (!read || !std::isfinite(*read) || *read < 0) return std::nullopt;
+        param = *read;
     }
     struct Named { std::string_view name; Shape shape; bool takesParam; };
     static constexpr Named shapes[] = {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -11,6 +12,9 @@
 #include "engine/core/Settings.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/Script.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/BrowserLoop.h"
+#endif
 
 namespace eng {
 
@@ -75,6 +79,9 @@ int Run(int argc, char** argv, const AppHooks& hooks) {
         std::fputs(parser.Usage().c_str(), stdout);
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    web::FitScreenToCanvas(argc, argv, options);
+#endif
 
     // Everything the command line names is checked before anything is written or opened, so a
     // mistake costs nothing.
@@ -118,20 +125,26 @@ int Run(int argc, char** argv, const AppHooks& hooks) {
             return *status;
         }
 
-    Engine engine(options);
-    if (auto failure = engine.Init()) {
+    auto engine = std::make_unique<Engine>(options);
+    if (auto failure = engine->Init()) {
         log::Error(*failure);
         log::CloseFile();
         return 2;
     }
     if (hooks.registerScenes) hooks.registerScenes();
-    if (!options.script.empty()) engine.SetScript(std::move(script), hooks.onScriptEnd);
-    engine.Start();
-    int status = engine.Run();
-    status = engine.Finish(status);
-    engine.Shutdown();
+    if (!options.script.empty()) engine->SetScript(std::move(script), hooks.onScriptEnd);
+    engine->Start();
+#ifdef __EMSCRIPTEN__
+    // The browser runs the frames once main has returned; the engine lives on with the page.
+    web::RunInBrowser(std::move(engine));
+    return 0;
+#else
+    int status = engine->Run();
+    status = engine->Finish(status);
+    engine->Shutdown();
     log::CloseFile();
     return status;
+#endif
 }
 
 }  // namespace

@@ -56,9 +56,13 @@ Json Dump::Build() {
     return dump;
 }
 
-std::optional<std::string> Dump::WriteFile(const std::filesystem::path& file) {
+std::string Dump::Text() {
     // Texts come from the game and its players; a stray invalid UTF-8 byte must not lose the dump.
-    std::string text = Build().dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return Build().dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::optional<std::string> Dump::WriteFile(const std::filesystem::path& file) {
+    std::string text = Text();
     std::filesystem::path temp = file;
     temp += ".tmp";
     {

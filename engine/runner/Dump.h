@@ -25,6 +25,8 @@ public:
 
     // A producer that throws gives {"error": text} for its section instead of losing the whole dump.
     static Json Build();
+    // The dump as a file holds it: indented JSON text.
+    static std::string Text();
     // Writes the dump beside the target and renames it into place, so a reader never sees half a
     // file. Returns the error text on failure.
     static std::optional<std::string> WriteFile(const std::filesystem::path& file);

@@ -309,6 +309,7 @@ void Engine::EnterBackground() {
     _pauseRaised = true;
     log::Info("application paused (background)");
     EventBus::Main().Raise(AppPauseEvent);
+    AudioDevice::Main().SetPaused(true);
 }
 
 void Engine::LeaveBackground() {
@@ -317,6 +318,7 @@ void Engine::LeaveBackground() {
     _pauseRaised = false;
     _clock.Restart();
     log::Info("application resumed");
+    AudioDevice::Main().SetPaused(false);
     EventBus::Main().Raise(AppResumeEvent);
 }
 

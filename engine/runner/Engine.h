@@ -20,7 +20,8 @@ struct WindowRect;
 
 // Engine events raised on EventBus::Main() in the group "default", without payload:
 //   "AppPause"   the application is about to go to the background (a phone's home button); save
-//                what must survive, the process may be killed while away.
+//                what must survive, the process may be killed while away. Sounds hold until
+//                "AppResume".
 //   "AppResume"  it is back in the foreground; the frame after lasts zero.
 // No frame runs while the application is in the background.
 //   "ScreenResized" the game's screen has a new size (the window was resized, or moved to a display
@@ -74,6 +75,8 @@ public:
     // Asks the loop to stop after the current frame with `status`. The first request wins.
     void Quit(int status = 0);
     bool QuitRequested() const { return _quit; }
+    // The status Quit was given (0 until then).
+    int ExitStatus() const { return _status; }
     // The end-of-program work: --screenshot and --dump. Returns `status`, or 2 when one fails.
     int Finish(int status);
     // Tasks are destroyed before scenes (so a task frame never outlives what it points at), then

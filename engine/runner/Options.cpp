@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/format/Number.h"
+
 namespace eng {
 
 namespace {
@@ -55,11 +57,9 @@ std::optional<uint64_t> ParseUnsigned(std::string_view text) {
 }
 
 std::optional<double> ParseNumber(std::string_view text, double min, double max) {
-    double v = 0;
-    // from_chars also reads "inf" and "nan"; neither is a useful count of anything.
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (!std::isfinite(v) || v < min || v > max) return std::nullopt;
+    // "inf" and "nan" read as numbers; neither is a useful count of anything.
+    std::optional<double> v = ReadDouble(text, true);
+    if (!v || !std::isfinite(*v) || *v < min || *v > max) return std::nullopt;
     return v;
 }
 

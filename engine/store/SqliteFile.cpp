@@ -76,7 +76,25 @@ std::string Uri(const fs::path& path, const char* query) {
     return uri + "?" + query;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's file system has no shared memory for WAL's index, and the page's storage receives
+// the data folder as whole files, copied between frames: with a rollback journal that is deleted
+// at each commit, the database file alone is complete whenever a copy is taken.
+constexpr const char* JournalMode = "delete";
+#else
+constexpr const char* JournalMode = "wal";
+#endif
+
+void (*g_commitObserver)() = nullptr;
+
+int OnCommit(void*) {
+    if (g_commitObserver) g_commitObserver();
+    return 0;  // the commit goes ahead
+}
+
 }  // namespace
+
+void SqliteFile::SetCommitObserver(void (*observer)()) { g_commitObserver = observer; }
 
 SqliteFile::SqliteFile(const fs::path& path, uint32_t applicationId, int schemaVersion, const char* schema)
     : _path(path) {
@@ -90,6 +108,7 @@ SqliteFile::SqliteFile(const fs::path& path, uint32_t applicationId, int schemaV
         throw StoreError(StoreErrorKind::Corrupt, path.string() + ": empty, while its log is not");
     KeepDamagedLog(path);
     Connect(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_commit_hook(_db, &OnCommit, nullptr);
     try {
         // SQLite opens a file it may not write read-only, without a word; every save would fail.
         if (sqlite3_db_readonly(_db, "main") == 1)
@@ -178,10 +197,11 @@ void SqliteFile::Check(uint32_t applicationId, int schemaVersion, const char* sc
                                                          std::to_string(version) + ")");
 
     if (!_inMemory) {
-        SqliteStatement wal(*this, "PRAGMA journal_mode=WAL");
-        std::string mode = wal.Step("choosing the journal") ? std::string(wal.ColumnText(0)) : "";
+        SqliteStatement journal(*this, (std::string("PRAGMA journal_mode=") + JournalMode).c_str());
+        std::string mode = journal.Step("choosing the journal") ? std::string(journal.ColumnText(0)) : "";
         // Without WAL (a file system with no shared memory) a commit still reaches the file before it returns.
-        if (mode != "wal") log::Warning(_path.string() + ": journal mode is \"" + mode + "\", not WAL");
+        if (mode != JournalMode)
+            log::Warning(_path.string() + ": journal mode is \"" + mode + "\", not " + JournalMode);
         Execute("PRAGMA synchronous=NORMAL");
         Execute(("PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages)).c_str());
         Execute(("PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimit)).c_str());

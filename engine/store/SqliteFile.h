@@ -11,11 +11,12 @@ struct sqlite3_stmt;
 
 namespace eng {
 
-// One SQLite database file as both stores use it: checked on open, in WAL mode with
-// synchronous=NORMAL, so that a commit has reached the operating system when it returns and an
-// application crash cannot lose it. The log is folded into the file every few commits and kept
-// small, so a damaged log costs only the last few commits and the log can never fill the disk.
-// Every SQLite failure becomes a StoreError.
+// One SQLite database file as both stores use it: checked on open, in WAL mode (a rollback journal
+// in the browser, which has no shared memory for WAL's index) with synchronous=NORMAL, so that a
+// commit has reached the operating system when it returns and an application crash cannot lose
+// it. The log is folded into the file every few commits and kept small, so a damaged log costs
+// only the last few commits and the log can never fill the disk. Every SQLite failure becomes a
+// StoreError.
 class SqliteFile {
 public:
     // Commits the log may hold before it is folded into the file: about two moves of play.
@@ -41,6 +42,10 @@ public:
     ~SqliteFile();
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
+
+    // Called for every commit of every file, before it returns (the browser build copies its data
+    // folder to the page's storage after a commit). Null: nobody is told.
+    static void SetCommitObserver(void (*observer)());
 
     sqlite3* Handle() const { return _db; }
     const std::filesystem::path& Path() const { return _path; }

@@ -1,16 +1,10 @@
 #include "plinth/AdLogParams.h"
 
-#include <charconv>
+#include "engine/format/Number.h"
 
 namespace PlinthNS::AdLogParams {
 
 namespace {
-
-std::string Number(double value) {
-    char text[32];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
 
 std::string TypeText(PlinthAdType type) { return std::string(AdTypeName(type)); }
 
@@ -28,9 +22,9 @@ PlinthParams Show(const AdCallbackInfo& info, const std::string& unitId, PlinthA
     return {{"network_firm_id", std::to_string(info.network_firm_id)},
             {"adsource_id", info.adsource_id},
             {"adsource_index", std::to_string(info.adsource_index)},
-            {"adsource_price", Number(info.adsource_price)},
+            {"adsource_price", eng::ShortestText(info.adsource_price)},
             {"adsource_isheaderbidding", std::to_string(info.adsource_isheaderbidding)},
-            {"publisher_revenue", Number(info.publisher_revenue)},
+            {"publisher_revenue", eng::ShortestText(info.publisher_revenue)},
             {"network_type", info.network_type},
             {"network_placement_id", info.network_placement_id},
             {"unitId", unitId},

@@ -1,11 +1,11 @@
 #include "plinth/Plinth.h"
 
-#include <charconv>
 #include <memory>
 #include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/format/Number.h"
 #include "engine/runner/Dump.h"
 #include "engine/scene/GameObject.h"
 #include "plinth/InstallAttributionHelper.h"
@@ -34,12 +34,6 @@ std::unique_ptr<AttributionHelper>& AttributionSlot() {
 
 std::string MediationName() { return testsdk::TestMediationSdk::SdkName; }
 std::string MediationVersion() { return testsdk::TestMediationSdk::SdkVersion; }
-
-std::string PriceText(double price) {
-    char text[32];
-    auto result = std::to_chars(text, text + sizeof text, price);
-    return std::string(text, result.ptr);
-}
 
 }  // namespace
 
@@ -176,7 +170,7 @@ void Plinth::LogPaySuccess(const std::string& store, const std::string& transact
                                                {"purchaseDate", purchaseDate},
                                                {"currency", currency},
                                                {"priceString", priceString},
-                                               {"price", PriceText(price)}});
+                                               {"price", eng::ShortestText(price)}});
 }
 
 StaticInfo Plinth::GetStaticInfo() { return instance ? instance->staticInfo : StaticInfo{}; }

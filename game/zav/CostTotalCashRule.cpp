@@ -1,12 +1,12 @@
 #include "zav/CostTotalCashRule.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "engine/core/Random.h"
+#include "engine/format/Number.h"
 #include "zav/ZavAchievementManager.h"
 #include "zav/ZavBase.h"
 
@@ -22,10 +22,9 @@ std::string_view Trim(std::string_view text) {
 
 std::optional<int> DollarsToCents(std::string_view text) {
     text = Trim(text);
-    float dollars = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), dollars, std::chars_format::general);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-    float cents = dollars * 100.0f;
+    std::optional<float> dollars = eng::ReadFloat(text);
+    if (!dollars) return std::nullopt;
+    float cents = *dollars * 100.0f;
     // 2^31 is exact in single precision; anything from there on would not fit once truncated.
     if (!std::isfinite(cents) || cents >= 2147483648.0f || cents < -2147483648.0f) return std::nullopt;
     return int(cents);

@@ -1,9 +1,9 @@
 #include "zav/ZavStore.h"
 
-#include <charconv>
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/format/Number.h"
 #include "engine/store/PreferenceStore.h"
 #include "zav/ZavBase.h"
 
@@ -12,12 +12,6 @@ namespace ZavNS {
 namespace {
 
 std::string Key(std::string_view name) { return ZavStore::kPrefix + std::string(name); }
-
-std::string FloatText(float value) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return ec == std::errc() ? std::string(text, end) : "0";
-}
 
 }  // namespace
 
@@ -77,7 +71,7 @@ std::map<std::string, std::string> ZavStore::GetAll() const {
         switch (piece.back()) {
             case '1': result[std::string(piece)] = std::to_string(_prefs.GetInt(key, 0)); break;
             case '2': result[std::string(piece)] = _prefs.GetString(key, ""); break;
-            case '3': result[std::string(piece)] = FloatText(_prefs.GetFloat(key, 0)); break;
+            case '3': result[std::string(piece)] = eng::ShortestText(_prefs.GetFloat(key, 0)); break;
             default: break;
         }
     }

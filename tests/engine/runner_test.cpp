@@ -7,6 +7,7 @@
 
 #include "engine/app/EventBus.h"
 #include "engine/app/FrameUpdates.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -216,6 +217,7 @@ TEST_F(EngineTest, BackgroundRaisesPauseAndResumeWithAZeroFrame) {
     _engine->RunFrame();
     EXPECT_EQ(pauses, 1);  // "will" and "did" are one pause
     EXPECT_TRUE(_engine->InBackground());
+    EXPECT_TRUE(eng::AudioDevice::Main().Paused());
 
     double before = eng::Time().time;
     Push(SDL_APP_WILLENTERFOREGROUND);
@@ -223,6 +225,7 @@ TEST_F(EngineTest, BackgroundRaisesPauseAndResumeWithAZeroFrame) {
     _engine->RunFrame();  // the events arrive in this frame; the clock already moved
     EXPECT_EQ(resumes, 1);
     EXPECT_FALSE(_engine->InBackground());
+    EXPECT_FALSE(eng::AudioDevice::Main().Paused());
     _engine->RunFrame();
     EXPECT_EQ(eng::Time().deltaTime, 0.0f);  // the time away does not count
     EXPECT_NEAR(eng::Time().time - before, 0.016, 1e-9);

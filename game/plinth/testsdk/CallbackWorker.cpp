@@ -7,7 +7,9 @@
 
 namespace PlinthNS::testsdk {
 
-CallbackWorker::CallbackWorker() : _thread([this] { Run(); }) {}
+CallbackWorker::CallbackWorker() {
+    if constexpr (Threaded) _thread = std::thread([this] { Run(); });
+}
 
 CallbackWorker::~CallbackWorker() { Stop(); }
 
@@ -21,6 +23,15 @@ void CallbackWorker::Post(std::function<void()> callback) {
 }
 
 void CallbackWorker::WaitIdle() {
+    if constexpr (!Threaded) {
+        // Callbacks posted by callbacks run too, as the thread would run them before going idle.
+        while (!_stop && !_queue.empty()) {
+            std::function<void()> callback = std::move(_queue.front());
+            _queue.pop_front();
+            Call(callback);
+        }
+        return;
+    }
     std::unique_lock lock(_mutex);
     _idle.wait(lock, [this] { return _stop || (_queue.empty() && !_busy); });
 }
@@ -36,6 +47,14 @@ void CallbackWorker::Stop() {
     if (_thread.joinable()) _thread.join();
 }
 
+void CallbackWorker::Call(const std::function<void()>& callback) {
+    try {
+        callback();
+    } catch (const std::exception& e) {
+        eng::log::Error(std::string("test SDK callback failed: ") + e.what());
+    }
+}
+
 void CallbackWorker::Run() {
     std::unique_lock lock(_mutex);
     for (;;) {
@@ -45,11 +64,7 @@ void CallbackWorker::Run() {
         _queue.pop_front();
         _busy = true;
         lock.unlock();
-        try {
-            callback();
-        } catch (const std::exception& e) {
-            eng::log::Error(std::string("test SDK callback failed: ") + e.what());
-        }
+        Call(callback);
         lock.lock();
         _busy = false;
         if (_queue.empty()) _idle.notify_all();

@@ -262,7 +262,7 @@ void TestMediationSdk::Step() {
         StepAdvert(now);
         StepBanner();
     }
-    if (eng::Time().FixedStep()) WaitForCallbacks();
+    if (eng::Time().FixedStep() || !CallbackWorker::Threaded) WaitForCallbacks();
 }
 
 void TestMediationSdk::StepLoads(double now) {

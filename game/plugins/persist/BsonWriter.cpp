@@ -1,7 +1,7 @@
 #include "plugins/persist/BsonWriter.h"
 
-#include <bit>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 namespace game {
@@ -45,7 +45,9 @@ BsonWriter& BsonWriter::Int64(std::string_view name, int64_t value) {
 
 BsonWriter& BsonWriter::Double(std::string_view name, double value) {
     Header(kDouble, name);
-    Raw64(std::bit_cast<uint64_t>(value));
+    uint64_t bits = 0;  // std::bit_cast, which the browser build's library lacks
+    std::memcpy(&bits, &value, sizeof bits);
+    Raw64(bits);
     return *this;
 }
 

@@ -1,0 +1,59 @@
+#include "engine/web/DataFolderSync.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace {
+
+bool g_written = false;
+
+// One copy at a time (emscripten's syncfs does not order overlapping copies); a request during a
+// copy runs one more copy when it ends.
+EM_JS(void, StartCopy, (), {
+    var state = Module['linkfallSync'] || (Module['linkfallSync'] = {running : false, again : false});
+    if (state.running) {
+        state.again = true;
+        return;
+    }
+    state.running = true;
+    function done(error) {
+        if (error) ccall('linkfall_storage_failed', null, ['string'], [String(error && error.message || error)]);
+        if (state.again) {
+            state.again = false;
+            FS.syncfs(false, done);
+            return;
+        }
+        state.running = false;
+    }
+    try {
+        FS.syncfs(false, done);
+    } catch (e) {
+        state.running = false;
+        ccall('linkfall_storage_failed', null, ['string'], [String(e)]);
+    }
+});
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void linkfall_storage_failed(const char* why) {
+    eng::log::Warning(std::string("the browser storage did not take the saved data: ") + why);
+}
+
+namespace eng::web {
+
+void DataFolderSync::NoteWrite() { g_written = true; }
+
+void DataFolderSync::EndOfFrame() {
+    if (!g_written) return;
+    FlushNow();
+}
+
+void DataFolderSync::FlushNow() {
+    g_written = false;
+    StartCopy();
+}
+
+}  // namespace eng::web
