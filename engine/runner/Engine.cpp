@@ -150,7 +150,7 @@ void Engine::Pace() {
     std::this_thread::sleep_until(_nextFrame);
 }
 
-void Engine::RunFrame() {
+void Engine::RunFrame(bool draw) {
     Time().Advance(_clock.NextDelta());
 
     _events.clear();
@@ -169,7 +169,7 @@ void Engine::RunFrame() {
     });
     StepGameTime();
     Stage("UI layout", [] { UiSystem::Update(); });
-    if (!_options.noRender) {
+    if (!_options.noRender && draw) {
         Stage("render", [] {
             // A frame in which nothing on screen changed is neither drawn nor presented.
             if (Renderer::Main().RenderFrame()) Renderer::Main().Present();

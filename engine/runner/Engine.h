@@ -67,7 +67,8 @@ public:
     void Start();
     // Runs frames until Quit (or the window closes, the frame limit is reached, the script ends).
     int Run();
-    void RunFrame();
+    // `draw` false skips the render stage of this frame only (a frame nobody will see).
+    void RunFrame(bool draw = true);
     // The game-time stages of a frame (updates, tasks, tweens), as RunFrame runs them after the
     // clock has advanced; a fault in one is logged and the others still run. Suites without a
     // window drive their frames through it.

@@ -21,6 +21,7 @@ namespace {
 
 // With a fixed step the game clock does not follow the wall clock, so nothing is gained by one
 // frame per animation frame: frames run back to back for this long, then the page gets its turn.
+// Only the first of them is drawn; the page shows one picture per animation frame anyway.
 constexpr double FixedStepBurstMs = 12;
 
 struct Browser {
@@ -69,8 +70,10 @@ void Frame(void*) {
     Engine& engine = *b.engine;
     const bool fixedStep = engine.GetOptions().fixedDtMs > 0;
     const double started = emscripten_get_now();
+    bool draw = true;
     do {
-        engine.RunFrame();
+        engine.RunFrame(draw);
+        draw = false;
         if (!b.firstFrameSeen && !engine.GetOptions().noRender) {
             b.firstFrameSeen = true;
             PageBridge::FirstFrame();

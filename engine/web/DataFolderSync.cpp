@@ -20,7 +20,7 @@ EM_JS(void, StartCopy, (), {
     }
     state.running = true;
     function done(error) {
-        if (error) ccall('linkfall_storage_failed', null, ['string'], [String(error && error.message || error)]);
+        ccall('linkfall_storage_copied', null, ['string'], [error ? String(error && error.message || error) : ""]);
         if (state.again) {
             state.again = false;
             FS.syncfs(false, done);
@@ -32,14 +32,22 @@ EM_JS(void, StartCopy, (), {
         FS.syncfs(false, done);
     } catch (e) {
         state.running = false;
-        ccall('linkfall_storage_failed', null, ['string'], [String(e)]);
+        ccall('linkfall_storage_copied', null, ['string'], [String(e)]);
     }
 });
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void linkfall_storage_failed(const char* why) {
-    eng::log::Warning(std::string("the browser storage did not take the saved data: ") + why);
+// A storage that refuses one copy usually refuses them all (a full quota, a private window): said
+// once when copies start failing and once when they work again.
+extern "C" EMSCRIPTEN_KEEPALIVE void linkfall_storage_copied(const char* error) {
+    static bool failing = false;
+    if (*error && !failing)
+        eng::log::Warning(std::string("the browser storage does not take the saved data: ") + error +
+                          "; the game plays on, and what it stored before stays");
+    else if (!*error && failing)
+        eng::log::Info("the browser storage takes the saved data again");
+    failing = *error != 0;
 }
 
 namespace eng::web {

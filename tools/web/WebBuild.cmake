@@ -47,6 +47,7 @@ function(linkfall_web_package target)
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${asset_files})
   file(GLOB_RECURSE page_files CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}/web" "${CMAKE_SOURCE_DIR}/web/*")
+  list(REMOVE_ITEM page_files sw.js BRIDGE.md)
   set(copied)
   foreach(file ${page_files})
     add_custom_command(OUTPUT "${LINKFALL_WEB_OUT}/${file}"
@@ -55,4 +56,13 @@ function(linkfall_web_package target)
     list(APPEND copied "${LINKFALL_WEB_OUT}/${file}")
   endforeach()
   add_custom_target(web_page ALL DEPENDS ${copied})
+  # The service worker goes in last, carrying a fingerprint of everything else in the build.
+  if(EXISTS "${CMAKE_SOURCE_DIR}/web/sw.js")
+    add_custom_target(web_worker ALL
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/web/sw.js -DOUT=${LINKFALL_WEB_OUT}
+        -P ${CMAKE_SOURCE_DIR}/tools/web/stamp-worker.cmake
+      DEPENDS "${CMAKE_SOURCE_DIR}/web/sw.js"
+      COMMENT "Stamping the service worker")
+    add_dependencies(web_worker ${target} web_page)
+  endif()
 endfunction()
