@@ -142,7 +142,10 @@ void FetchBackend::Start(Id id, HttpRequest request) {
     for (const auto& [name, value] : request.headers) headers[name] = value;
     int timeout = request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs;
     int connectTimeout = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs;
-    FetchStart(this, double(id), request.method.c_str(), request.url.c_str(), headers.dump().c_str(),
+    // A header value that is not UTF-8 goes out with its bad bytes replaced rather than the
+    // request throwing.
+    std::string headersJson = headers.dump(-1, ' ', false, Json::error_handler_t::replace);
+    FetchStart(this, double(id), request.method.c_str(), request.url.c_str(), headersJson.c_str(),
                request.body.data(), request.body.size(), std::min(connectTimeout, timeout), timeout,
                double(request.maxBytes));
 }
