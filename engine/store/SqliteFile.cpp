@@ -10,7 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/Aside.h"
-#include "engine/store/WalInspection.h"
+#include "engine/store/WalCheck.h"
 
 namespace eng {
 
@@ -46,7 +46,7 @@ StoreErrorKind KindOf(int rc, const fs::path& path) {
 // the log as it was found keeps what the dropped frames held.
 void KeepDamagedLog(const fs::path& file) {
     fs::path wal = file.string() + "-wal";
-    WalInspection log = WalInspection::Of(wal);
+    WalCheck log = WalCheck::Of(wal);
     if (!log.damaged) return;
     std::ifstream in(wal, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

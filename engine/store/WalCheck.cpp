@@ -1,4 +1,4 @@
-#include "engine/store/WalInspection.h"
+#include "engine/store/WalCheck.h"
 
 #include <cstring>
 #include <fstream>
@@ -59,8 +59,8 @@ int64_t IndexedFramesNotInFile(const std::filesystem::path& wal) {
 
 }  // namespace
 
-WalInspection WalInspection::Of(const std::filesystem::path& wal) {
-    WalInspection result;
+WalCheck WalCheck::Of(const std::filesystem::path& wal) {
+    WalCheck result;
     const std::vector<uint8_t> bytes = ReadAll(wal);
     auto damaged = [&](std::string why, int64_t lost) {
         result.damaged = true;
