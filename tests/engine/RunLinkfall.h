@@ -47,10 +47,9 @@ private:
     std::filesystem::path _path;
 };
 
-// A run that outlives `limit` is killed and reported (status 128 + SIGKILL), so that a hang fails its
-// test quickly instead of holding the whole test run until CTest's own time-out.
-inline RunResult RunLinkfall(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                             std::chrono::seconds limit = std::chrono::seconds(120)) {
+// Starts the game headless-ready (offscreen video, dummy audio) with its standard output and error
+// in `scratch`/stdout.txt and stderr.txt; returns the child's pid (or -1), which the caller reaps.
+inline pid_t SpawnLinkfall(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
     std::filesystem::path outFile = scratch / "stdout.txt", errFile = scratch / "stderr.txt";
     std::vector<std::string> argv{LINKFALL_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -68,6 +67,14 @@ inline RunResult RunLinkfall(const std::vector<std::string>& args, const std::fi
         execv(raw[0], raw.data());
         _exit(127);
     }
+    return pid;
+}
+
+// A run that outlives `limit` is killed and reported (status 128 + SIGKILL), so that a hang fails its
+// test quickly instead of holding the whole test run until CTest's own time-out.
+inline RunResult RunLinkfall(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                             std::chrono::seconds limit = std::chrono::seconds(120)) {
+    const pid_t pid = SpawnLinkfall(args, scratch);
     RunResult result;
     int wstatus = 0;
     bool killed = false;
@@ -85,8 +92,8 @@ inline RunResult RunLinkfall(const std::vector<std::string>& args, const std::fi
         }
         if (ended == pid) result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     }
-    result.out = ReadAll(outFile);
-    result.err = ReadAll(errFile);
+    result.out = ReadAll(scratch / "stdout.txt");
+    result.err = ReadAll(scratch / "stderr.txt");
     if (killed) result.err += "\n[killed: still running after " + std::to_string(limit.count()) + " s]\n";
     return result;
 }

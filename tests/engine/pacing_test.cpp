@@ -2,7 +2,6 @@
 // where nothing waits for a display (headless, a software renderer): a game left open must not
 // keep a core busy. "Does it sleep at all" checks, with bounds far from what a loaded machine
 // gives either way: a spinning loop burns the whole time in CPU.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -40,25 +39,12 @@ double CpuSeconds(pid_t pid) {
 // A real-clock headless game left alone: the CPU it uses over `window` once it has started.
 double IdleCpu(const std::vector<std::string>& extra, std::chrono::seconds window) {
     TempDir dir;
-    std::vector<std::string> argv{LINKFALL_BINARY, "--headless", "--data-dir", (dir / "data").string(), "--assets",
+    std::vector<std::string> args{"--headless", "--data-dir", (dir / "data").string(), "--assets",
                                   LINKFALL_TEST_ASSETS, "--seed", "7"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    const std::string errFile = (dir / "stderr.txt").string();
+    args.insert(args.end(), extra.begin(), extra.end());
     const std::string logFile = (dir / "data" / "linkfall.log").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(err, 2);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> raw;
-        for (auto& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        execv(raw[0], raw.data());
-        _exit(127);
-    }
+    const pid_t pid = linkfall_test::SpawnLinkfall(args, dir.Path());
+    if (pid < 0) return -1;
     double used = -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline &&
