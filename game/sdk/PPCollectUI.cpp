@@ -52,12 +52,16 @@ void PPCollectUI::Awake() {
 }
 
 void PPCollectUI::OnEnable() {
+    if (!_follow.Active()) _follow = eng::FrameUpdates::Main().Subscribe([this] { FollowAdvert(); });
     if (_started) return;
     _started = true;
     if (go_BtnNoThanks) go_BtnNoThanks->gameObject().transform().SetLocalScale({0, 0, 0});
 }
 
+void PPCollectUI::OnDisable() { _follow.Dispose(); }
+
 void PPCollectUI::OnDestroy() {
+    OnDisable();
     _sequence.Kill();
     _onZavCollect.Dispose();
 }
@@ -75,11 +79,10 @@ void PPCollectUI::OnShow(std::shared_ptr<UIPPCollectData> data) {
     if (go_TxtCashOutTip) go_TxtCashOutTip->SetText("Win $" + ZavBase::CentToString(target) + " to Cash out");
     const ZavNS::CanShowResult& result = _collectData->Result;
     std::string amount = eng::Concat("$", ZavBase::CentToString(result.value));
-    bool usable = result.pickCondition == PickCondition::direct || (_gameAd && _gameAd->IsRewardReadyAD());
-    if (go_BtnAd) UIExtend::SetGray(*go_BtnAd, usable);
-    if (adTxtGreen) adTxtGreen->gameObject().SetActive(usable);
-    if (adTxtGray) adTxtGray->gameObject().SetActive(!usable);
+    ShowAdvertReady(result.pickCondition == PickCondition::direct || (_gameAd && _gameAd->IsRewardReadyAD()));
     if (result.pickCondition == PickCondition::direct) {
+        _sequence.Kill();
+        HideNoThanks();
         if (go_TxtNumFree) go_TxtNumFree->SetText(amount);
         if (go_StateFree) go_StateFree->SetActive(true);
         if (go_StateAd) go_StateAd->SetActive(false);
@@ -89,6 +92,33 @@ void PPCollectUI::OnShow(std::shared_ptr<UIPPCollectData> data) {
         if (go_StateAd) go_StateAd->SetActive(true);
         _sequence.Kill();
         DelayShowNoThanks();
+    }
+}
+
+void PPCollectUI::ShowAdvertReady(bool ready) {
+    _advertReady = ready;
+    if (go_BtnAd) UIExtend::SetGray(*go_BtnAd, ready);
+    if (adTxtGreen) adTxtGreen->gameObject().SetActive(ready);
+    if (adTxtGray) adTxtGray->gameObject().SetActive(!ready);
+}
+
+bool PPCollectUI::AdvertOffer() const {
+    return _collectData && _collectData->Result.pickCondition == PickCondition::ad;
+}
+
+void PPCollectUI::FollowAdvert() {
+    if (!AdvertOffer()) return;
+    bool ready = _gameAd && _gameAd->IsRewardReadyAD();
+    if (ready != _advertReady) ShowAdvertReady(ready);
+}
+
+void PPCollectUI::HideNoThanks() {
+    if (!go_BtnNoThanks) return;
+    eng::GameObject& button = go_BtnNoThanks->gameObject();
+    button.transform().SetLocalScale({0, 0, 0});
+    if (eng::CanvasGroup* group = button.GetComponent<eng::CanvasGroup>()) {
+        group->SetBlocksRaycasts(false);
+        group->SetAlpha(0);
     }
 }
 
@@ -122,6 +152,7 @@ void PPCollectUI::OnBtnFree() {
 }
 
 void PPCollectUI::OnBtnNoThanks() {
+    if (!AdvertOffer()) return;
     _sequence.Kill();
     if (_gameAd && _gameAd->IsInterstitialReady(InterstitialPlace)) _gameAd->ShowInterstitialAD(InterstitialPlace);
     CloseSelf();

@@ -2,6 +2,7 @@
 #include <any>
 #include <memory>
 
+#include "engine/app/FrameUpdates.h"
 #include "engine/core/Subscription.h"
 #include "engine/tween/Sequence.h"
 #include "ui/BaseUI.h"
@@ -35,6 +36,7 @@ public:
     void Deserialize(const eng::PrefabReader& reader) override;
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     void SetPositive(const eng::Color& color) override;
@@ -44,6 +46,14 @@ public:
 
 private:
     void DelayShowNoThanks();
+    // The no-thanks choice belongs to the advert offer: a free offer neither shows nor takes it.
+    void HideNoThanks();
+    // The advert button green and clickable, or grey in its loading state.
+    void ShowAdvertReady(bool ready);
+    // While an advert offer shows, the button follows the video: a video closed early is gone,
+    // and the button waits grey until the next one has loaded.
+    void FollowAdvert();
+    bool AdvertOffer() const;
     void OnBtnAd();
     void OnBtnFree();
     void OnBtnNoThanks();
@@ -69,6 +79,8 @@ private:
     std::shared_ptr<UIPPCollectData> _collectData;
     eng::Sequence _sequence;
     eng::Subscription _onZavCollect;
+    eng::Subscription _follow;
+    bool _advertReady = false;
     bool _started = false;
 };
 

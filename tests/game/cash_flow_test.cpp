@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "engine/ui/TextInput.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Button.h"
+#include "sdk/IGameAD.h"
 #include "sdk/IZavController.h"
 #include "sdk/PPLoginUI.h"
 #include "ui_Kit.h"
@@ -286,4 +288,76 @@ TEST_F(CashFlowTest, EventsTheRulesDoNotListShowNothingButGiftIsOffered) {
     }
     EXPECT_TRUE(Shown("PPCollectUI"));
     EXPECT_EQ(zav.EventName(), "Gift");
+}
+
+// The no-thanks choice belongs to the advert offer. A free offer that follows one (whose
+// no-thanks has shown) neither shows it nor takes a press where it was.
+TEST_F(CashFlowTest, AFreeOfferAfterAnAdvertOfferHasNoNoThanks) {
+    BootOpen();
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    Get<game::IZavController>().ShowPassLevel();
+    Frames(1);
+    RunMs(2500);
+    eng::GameObject* noThanks = FindAny("PPCollectUI/BtnNoThanks");
+    ASSERT_FLOAT_EQ(noThanks->transform().LocalScale().x, 1);
+    eng::Vec2 where = noThanks->GetComponent<eng::RectTransform>()->ScreenRect().Center();
+    Click("PPCollectUI/BtnNoThanks");
+    Frames(1);
+    ASSERT_FALSE(Shown("PPCollectUI"));
+
+    int before = Balance();
+    Get<game::IZavController>().ShowFreePP();
+    Frames(1);
+    ASSERT_TRUE(Shown("PPCollectUI"));
+    ASSERT_TRUE(FindAny("PPCollectUI/StateFree")->ActiveSelf());
+    RunMs(2500);
+    EXPECT_EQ(noThanks->transform().LocalScale().x, 0) << "not shown";
+    Press(where);
+    Release();
+    Part<eng::Button>("PPCollectUI/BtnNoThanks")->Click();
+    Frames(1);
+    EXPECT_TRUE(Shown("PPCollectUI")) << "not taken";
+    EXPECT_EQ(Balance(), before);
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    EXPECT_EQ(Balance(), before + Get<game::IZavController>().Result()->value);
+}
+
+// A video closed before its reward is gone; until the next one has loaded the advert button is
+// grey and takes no press, as when the offer opens without a video.
+TEST_F(CashFlowTest, AfterAVideoClosedEarlyTheAdvertButtonWaitsForTheNext) {
+    {
+        std::filesystem::path file = _dir / "settings.json";
+        std::ofstream(file) << R"({"ads": {"load_ms": 3000, "reward_seconds": 30}})";
+        eng::Settings::Load(file);
+    }
+    BootOpen();
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    auto& ads = Get<game::IGameAD>();
+    ASSERT_TRUE(RunUntil([&] { return ads.IsRewardReadyAD(); }));
+    int before = Balance();
+    Get<game::IZavController>().ShowPassLevel();
+    Frames(1);
+    auto* claim = Part<eng::Button>("PPCollectUI/BtnAd");
+    ASSERT_TRUE(claim->Interactable());
+    Click("PPCollectUI/BtnAd");
+    Frames(2);
+    Click("TestAd/CloseBtn");
+    Frames(2);
+    ASSERT_TRUE(Shown("PPCollectUI"));
+    ASSERT_FALSE(ads.IsRewardReadyAD());
+    EXPECT_FALSE(claim->Interactable());
+    EXPECT_TRUE(FindAny("PPCollectUI/AdTxtGray")->ActiveSelf());
+    EXPECT_FALSE(FindAny("PPCollectUI/AdTxtGreen")->ActiveSelf());
+    Click("PPCollectUI/BtnAd");
+    Frames(2);
+    EXPECT_TRUE(Shown("PPCollectUI")) << "a press while no video is ready closes nothing";
+    EXPECT_EQ(Balance(), before);
+
+    ASSERT_TRUE(RunUntil([&] { return ads.IsRewardReadyAD(); }));
+    Frames(1);
+    EXPECT_TRUE(claim->Interactable());
+    EXPECT_TRUE(FindAny("PPCollectUI/AdTxtGreen")->ActiveSelf());
 }
