@@ -48,6 +48,11 @@ struct Color {
     static std::optional<Color> FromHtml(std::string_view text);
     std::string ToHtmlRGB() const;   // "#RRGGBB"
     std::string ToHtmlRGBA() const;  // "#RRGGBBAA"
+    // The same luminance in grey, alpha kept: how a thing that cannot be used is drawn.
+    constexpr Color Grey() const {
+        const float l = 0.299f * r + 0.587f * g + 0.114f * b;
+        return {l, l, l, a};
+    }
     static Color Lerp(Color a, Color b, float t) {
         return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
     }

@@ -19,6 +19,9 @@ public:
     // A multiplier set by a button's colour transition.
     eng::Color Tint() const { return _tint; }
     void SetTint(eng::Color t) { _tint = t; }
+    // Draws in grey (luminance), as for a choice that cannot be taken.
+    bool Greyscale() const { return _greyscale; }
+    void SetGreyscale(bool on) { _greyscale = on; }
 
     RectTransform& Rect();
     // `alpha` is the product of the canvas groups above.
@@ -37,6 +40,7 @@ private:
     eng::Color _color{};
     eng::Color _tint{};
     bool _raycastTarget;
+    bool _greyscale = false;
     RectTransform* _rect = nullptr;
 };
 

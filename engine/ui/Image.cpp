@@ -9,7 +9,7 @@ namespace eng {
 
 void Image::Draw(DrawContext& context, float alpha) {
     RectTransform& rt = Rect();
-    context.DrawSprite(_sprite, transform().LocalToWorld(), rt.Size(), Effective(alpha), rt.Pivot(), _greyscale);
+    context.DrawSprite(_sprite, transform().LocalToWorld(), rt.Size(), Effective(alpha), rt.Pivot(), Greyscale());
 }
 
 void Image::Deserialize(const PrefabReader& r) {
@@ -19,7 +19,7 @@ void Image::Deserialize(const PrefabReader& r) {
         if (!sprite) r.Fail("sprite", "\"" + text + "\" is neither a shape nor a texture key");
         _sprite = *sprite;
     }
-    _greyscale = r.Bool("greyscale", _greyscale);
+    SetGreyscale(r.Bool("greyscale", Greyscale()));
     DeserializeGraphic(r);
 }
 

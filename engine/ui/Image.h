@@ -11,17 +11,12 @@ public:
 
     const eng::Sprite& Sprite() const { return _sprite; }
     void SetSprite(eng::Sprite sprite) { _sprite = std::move(sprite); }
-    // Draws in grey (luminance), as for a reward that cannot be taken.
-    bool Greyscale() const { return _greyscale; }
-    void SetGreyscale(bool on) { _greyscale = on; }
-
     void Draw(DrawContext& context, float alpha) override;
     // "sprite" (see Sprite::Parse), "greyscale", "color", "raycastTarget".
     void Deserialize(const PrefabReader& reader) override;
 
 private:
     eng::Sprite _sprite = Sprite::Of(Shape::Rect);
-    bool _greyscale = false;
 };
 
 }  // namespace eng

@@ -21,7 +21,8 @@ void Text::Draw(DrawContext& context, float alpha) {
     const float width = r.max.x - r.min.x;
     // A rectangle with no width (not laid out, or collapsed) does not wrap at every letter.
     const int wrap = _wrap && width >= 1 ? std::max(1, int(width * size / _fontSize)) : 0;
-    const TextStyle style{_font, size, Color(), HorizontalOf(_alignment), wrap, _lineSpacing};
+    const eng::Color colour = Greyscale() ? Color().Grey() : Color();
+    const TextStyle style{_font, size, colour, HorizontalOf(_alignment), wrap, _lineSpacing};
     const bool ready = _raster.Update(_text, style);
     if (_raster.PixelSize() <= 0) return;
     const float k = _fontSize / float(_raster.PixelSize());
@@ -36,7 +37,7 @@ void Text::Draw(DrawContext& context, float alpha) {
     const float v = VerticalOf(_alignment);
     min.y = v == 0 ? r.max.y - extent.y : (v == 1 ? r.min.y : centre.y - extent.y * 0.5f);
     const eng::Color tint = Tint();
-    const eng::Color base = _raster.DrawColor(Color());
+    const eng::Color base = _raster.DrawColor(colour);
     const eng::Color c{base.r * tint.r, base.g * tint.g, base.b * tint.b, base.a * tint.a * alpha};
     if (ready) context.DrawTexture(_raster.Texture(), m, min, extent, c);
     if (_caretVisible) {

@@ -21,6 +21,8 @@ struct GameStart { static constexpr std::string_view Event = "GameStart"; };
 struct GameEnd { static constexpr std::string_view Event = "GameEnd"; };
 struct GameMultiple { static constexpr std::string_view Event = "GameMultiple"; };
 struct EPropNumRefresh { static constexpr std::string_view Event = "EPropNumRefresh"; };
+// The center's balance changed without a reward to fly (an accepted cash-out request).
+struct EZavPPBalance { static constexpr std::string_view Event = "EZavPPBalance"; };
 struct U2GShuffleProp { static constexpr std::string_view Event = "U2GShuffleProp"; };
 struct U2GFilterProp { static constexpr std::string_view Event = "U2GFilterProp"; };
 struct U2GMultipleProp { static constexpr std::string_view Event = "U2GMultipleProp"; };

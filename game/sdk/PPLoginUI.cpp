@@ -125,6 +125,8 @@ void PPLoginUI::SubmitSuccess(const std::string& answer) {
     }
     if (ZavNS::ZavAchievementManager* store = ZavNS::ZavSdk::GetAchievementManager())
         store->SaveReviewID(reviewId).Save();
+    // The center has taken the request's amount off the balance.
+    eng::EventBus::Main().Raise(events::EZavPPBalance::Event);
     ShowTipMsg(Submitted + reviewId);
     if (go_Mask) go_Mask->SetActive(false);
     // The confirmation lives on this screen: closing at once would hide the review id before the

@@ -52,6 +52,7 @@ GameUIController::GameUIController(ILevel& level, ITheme& theme, ICamera& camera
     _handlers.push_back(bus.Subscribe(events::U2GGainProgress::Event, this, &GameUIController::OnGainProgressHandler));
     _handlers.push_back(bus.Subscribe(events::EZAVOpen::Event, this, &GameUIController::OnZavOpenHandler));
     _handlers.push_back(bus.Subscribe(events::EPropNumRefresh::Event, this, &GameUIController::OnPropNumRefreshHandler));
+    _handlers.push_back(bus.Subscribe(events::EZavPPBalance::Event, this, &GameUIController::OnPPBalanceHandler));
     _theme->RegisterPositive(this, &GameUIController::OnPositive);
     _theme->RegisterNegative(this, &GameUIController::OnNegative);
     ScreenDump::Install();
@@ -192,6 +193,12 @@ void GameUIController::OnPPMoneyChangeHandler(const std::any& payload) {
     GameUI* view = UI.get();
     if (!e || !view) return;
     _rewardAnimation->PlayPPAnim(view->PPBtnPos(), e->Money, nullptr);
+    if (std::optional<std::string> balance = BalanceText()) view->ShowPPState(true, *balance);
+}
+
+void GameUIController::OnPPBalanceHandler(const std::any&) {
+    GameUI* view = UI.get();
+    if (!view) return;
     if (std::optional<std::string> balance = BalanceText()) view->ShowPPState(true, *balance);
 }
 

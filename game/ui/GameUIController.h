@@ -57,6 +57,7 @@ private:
     void OnLevelUpHandler(const std::any& payload);
     void OnMultipleHandler(const std::any& payload);
     void OnPPMoneyChangeHandler(const std::any& payload);
+    void OnPPBalanceHandler(const std::any& payload);
     void OnGainProgressHandler(const std::any& payload);
     void OnZavOpenHandler(const std::any& payload);
     void OnPropNumRefreshHandler(const std::any& payload);

@@ -18,6 +18,7 @@
 #include "engine/ui/TextInput.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "sdk/IGameAD.h"
 #include "sdk/IZavController.h"
 #include "sdk/PPLoginUI.h"
@@ -293,6 +294,7 @@ TEST_F(CashFlowTest, EventsTheRulesDoNotListShowNothingButGiftIsOffered) {
 // The no-thanks choice belongs to the advert offer. A free offer that follows one (whose
 // no-thanks has shown) neither shows it nor takes a press where it was.
 TEST_F(CashFlowTest, AFreeOfferAfterAnAdvertOfferHasNoNoThanks) {
+    NoAdverts();  // no interstitial after the no-thanks to cover the screen
     BootOpen();
     Click("PPCollectUI/BtnFreeCollect");
     Frames(2);
@@ -360,4 +362,61 @@ TEST_F(CashFlowTest, AfterAVideoClosedEarlyTheAdvertButtonWaitsForTheNext) {
     Frames(1);
     EXPECT_TRUE(claim->Interactable());
     EXPECT_TRUE(FindAny("PPCollectUI/AdTxtGreen")->ActiveSelf());
+}
+
+// The cash button shows the balance after every change, also when an accepted cash-out request
+// takes the target off it.
+TEST_F(CashFlowTest, TheCashButtonShowsTheBalanceLeftAfterACashOut) {
+    BootOpen();
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    auto* center = Get<game::IZavController>().ZavCallbackManager();
+    ASSERT_NE(center, nullptr);
+    center->CollectCash(10100 - Balance());
+    eng::EventBus::Main().Raise(ev::EZavPPMoneyChange::Event, ev::EZavPPMoneyChange{0});
+    Frames(1);
+    EXPECT_EQ(TextOf("GameUI/PPNumTxt"), "$101.00");
+
+    Click("GameUI/PPBtn");
+    Frames(1);
+    ASSERT_TRUE(Shown("PPCashOutUI"));
+    Click("PPCashOutUI/BtnPPCashOut");
+    Frames(1);
+    ASSERT_TRUE(Shown("PPLoginUI"));
+    Part<eng::TextInput>("PPLoginUI/InputAccount")->SetText("paypal@example.com");
+    Part<eng::TextInput>("PPLoginUI/InputEmail")->SetText("player@example.com");
+    Click("PPLoginUI/BtnSure");
+    ASSERT_TRUE(RunUntil([this] { return !FindAny("PPLoginUI/Mask")->ActiveSelf(); }));
+    ASSERT_TRUE(TextOf("PPLoginUI/TxtMsg").starts_with(game::PPLoginUI::Submitted));
+    EXPECT_EQ(Balance(), 100);
+    EXPECT_EQ(TextOf("GameUI/PPNumTxt"), "$1.00");
+}
+
+// Below the target a cash-out row looks as unusable as it is: its face, its logo disc, the logo
+// drawn on the disc and its captions all go grey; at the target all of them show in colour.
+TEST_F(CashFlowTest, BelowTheTargetEveryPartOfACashOutRowIsGrey) {
+    BootOpen();
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    auto rowGrey = [this](const char* row) {
+        std::vector<eng::Graphic*> parts;
+        FindAny(std::string("PPCashOutUI/") + row)->GetComponentsInChildren<eng::Graphic>(parts);
+        int grey = 0;
+        for (eng::Graphic* g : parts) grey += g->Greyscale() ? 1 : 0;
+        return std::pair{grey, int(parts.size())};
+    };
+    for (int balanceAtTarget : {0, 1}) {
+        SCOPED_TRACE(balanceAtTarget ? "at the target" : "below the target");
+        if (balanceAtTarget) Get<game::IZavController>().ZavCallbackManager()->CollectCash(10000 - Balance());
+        Get<game::IZavController>().ShowTixian();
+        Frames(1);
+        ASSERT_TRUE(Shown("PPCashOutUI"));
+        for (const char* row : {"BtnPPCashOut", "BtnAmzCashOut"}) {
+            auto [grey, parts] = rowGrey(row);
+            EXPECT_GE(parts, 4) << row;
+            EXPECT_EQ(grey, balanceAtTarget ? 0 : parts) << row;
+        }
+        Click("PPCashOutUI/BtnCloseW");
+        Frames(1);
+    }
 }
