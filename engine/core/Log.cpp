@@ -1,5 +1,9 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -47,6 +51,22 @@ std::string Stamp() {
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(ms));
     return text;
+}
+
+// Only a regular file takes the log: a FIFO in its place would block the start until someone
+// read it, so the file is opened without blocking and judged before it is used.
+std::FILE* OpenRegularForAppend(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
+    std::FILE* opened = ::fdopen(fd, "a");
+    if (!opened) ::close(fd);
+    return opened;
 }
 
 // Moves a full log aside so that the file never grows past its cap; the previous part is kept once.
@@ -111,7 +131,7 @@ bool OpenFile(const std::filesystem::path& file, size_t maxBytes) {
     if (s.file) std::fclose(s.file);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    s.file = std::fopen(file.c_str(), "a");
+    s.file = OpenRegularForAppend(file);
     s.filePath = file;
     s.maxBytes = maxBytes;
     s.fileBytes = 0;

@@ -3,13 +3,14 @@
 #include <sys/utsname.h>
 
 #include <array>
+#include <cerrno>
 #include <cctype>
-#include <fstream>
 #include <random>
 
 #include <SDL.h>
 #include <unistd.h>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 #ifdef __ANDROID__
@@ -86,26 +87,22 @@ std::string NewUuid() {
     return id;
 }
 
+// An id is one short line; a FIFO or a device in its place is refused, never waited on.
+constexpr size_t MaxIdFileBytes = 4096;
+
 std::string ReadLine(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    if (in) std::getline(in, line);
-    return Trim(line);
+    std::string text;
+    if (auto failed = ReadRegularFile(file, MaxIdFileBytes, text)) {
+        if (failed->code != ENOENT) log::Warning("cannot read " + file.string() + ": " + failed->message);
+        return {};
+    }
+    return Trim(text.substr(0, text.find('\n')));
 }
 
-// Written beside and renamed over, so a crash never leaves half an id behind.
 bool WriteWhole(const fs::path& file, std::string_view text) {
-    fs::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text << '\n';
-        out.close();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    return !ec;
+    std::string line(text);
+    line += '\n';
+    return !WriteFileSafely(file, line);
 }
 
 #ifdef __ANDROID__

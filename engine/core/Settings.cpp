@@ -1,15 +1,17 @@
 #include "engine/core/Settings.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/format/Json.h"
 
 namespace eng::Settings {
 
 namespace {
+
+// A settings file is a few lines typed by people; anything larger is a wrong path.
+constexpr size_t MaxFileBytes = 1 << 20;
 
 Json& Values() {
     static Json values = Json::object();
@@ -65,13 +67,11 @@ void CollectUnknown(const Json& node, const std::string& path, std::vector<std::
 }  // namespace
 
 void Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SettingsError("cannot read the settings file " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw SettingsError("cannot read the settings file " + file.string());
+    std::string text;
+    if (auto failed = ReadRegularFile(file, MaxFileBytes, text))
+        throw SettingsError("cannot read the settings file " + file.string() + ": " + failed->message);
     std::string error;
-    std::optional<Json> parsed = ParseJson(text.str(), &error);
+    std::optional<Json> parsed = ParseJson(text, &error);
     if (!parsed) throw SettingsError("settings file " + file.string() + ": " + error);
     if (!parsed->is_object())
         throw SettingsError("settings file " + file.string() + " must hold a JSON object, not " +

@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/FontCache.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/RenderUnit.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/ShapeCache.h"
@@ -301,8 +302,9 @@ bool Renderer::SavePng(const std::filesystem::path& file) {
             return false;
         }
     }
-    const bool ok = IMG_SavePNG(shot, file.string().c_str()) == 0;
-    if (!ok) log::Error("screenshot " + file.string() + ": " + IMG_GetError());
+    const auto failed = WritePngFile(shot, file);
+    const bool ok = !failed;
+    if (failed) log::Error("screenshot " + file.string() + ": " + *failed);
     if (shot != _target) SDL_FreeSurface(shot);
     return ok;
 }

@@ -1,11 +1,9 @@
 #include "engine/runner/Application.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <memory>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Random.h"
@@ -36,18 +34,10 @@ std::string Quoted(const std::filesystem::path& p) {
 }
 
 // Scripts are typed by people; anything this large is a wrong path (a device, a log), not a script.
-constexpr size_t MaxScriptBytes = 4 << 20;
+constexpr size_t MaxScriptBytes = 1 << 20;
 
 std::optional<std::string> ReadText(const std::filesystem::path& file, std::string& text) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) return std::string("it is a folder");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::string(std::strerror(errno));
-    text.resize(MaxScriptBytes + 1);
-    in.read(text.data(), std::streamsize(text.size()));
-    if (in.bad()) return std::string("read error");
-    text.resize(size_t(in.gcount()));
-    if (text.size() > MaxScriptBytes) return "larger than " + std::to_string(MaxScriptBytes >> 20) + " MB";
+    if (auto failed = ReadRegularFile(file, MaxScriptBytes, text)) return failed->message;
     return std::nullopt;
 }
 
@@ -94,17 +84,6 @@ int Run(int argc, char** argv, const AppHooks& hooks) {
         if (parsed.error) return Fail("script " + Quoted(options.script) + " " + parsed.error->ToString());
         script = std::move(parsed.commands);
     }
-    std::filesystem::path dataDir = options.dataDir.empty() ? Platform::DefaultDataDir() : options.dataDir;
-    if (dataDir.empty()) return Fail("no data folder could be found; give one with --data-dir DIR");
-    std::string error;
-    if (!Platform::SetDataDir(dataDir, &error))
-        return Fail("bad value for --data-dir: " + Quoted(dataDir) + " (" + error + ")");
-    if (!options.assetsDir.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(options.assetsDir, ec))
-            return Fail("bad value for --assets: " + Quoted(options.assetsDir) + " (not a folder)");
-        Platform::SetAssetsDir(options.assetsDir);
-    }
     if (!options.settings.empty()) {
         try {
             Settings::Load(options.settings);
@@ -112,6 +91,20 @@ int Run(int argc, char** argv, const AppHooks& hooks) {
             return Fail(e.what());
         }
     }
+    if (!options.assetsDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.assetsDir, ec))
+            return Fail("bad value for --assets: " + Quoted(options.assetsDir) + " (not a folder)");
+        Platform::SetAssetsDir(options.assetsDir);
+    }
+    for (const auto& check : hooks.checks)
+        if (auto status = check(options)) return *status;
+    // The data folder is the first thing made: a refused argument leaves the disk as it was.
+    std::filesystem::path dataDir = options.dataDir.empty() ? Platform::DefaultDataDir() : options.dataDir;
+    if (dataDir.empty()) return Fail("no data folder could be found; give one with --data-dir DIR");
+    std::string error;
+    if (!Platform::SetDataDir(dataDir, &error))
+        return Fail("bad value for --data-dir: " + Quoted(dataDir) + " (" + error + ")");
 
     const std::filesystem::path logFile = Platform::DataDir() / "linkfall.log";
     QuietTerminal(options, log::OpenFile(logFile) ? &logFile : nullptr);

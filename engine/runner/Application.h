@@ -14,6 +14,10 @@ struct AppHooks {
     std::function<void()> registerScenes;
     // Options of the game's own (for example --autoplay N, --import-save FILE).
     std::vector<ExtraOption> options;
+    // Run in order right after the command line, the script and the settings are read, before the
+    // data folder, the log or anything else exists: a check that ends the program (by returning a
+    // status) leaves nothing behind.
+    std::vector<std::function<std::optional<int>(const Options&)>> checks;
     // Run in order once the data folder, the log, the random seed and the settings are set up and
     // before any window or scene exists. Returning a status ends the program with it at once (an
     // export that is done, an import that failed); returning nothing goes on to the next hook.

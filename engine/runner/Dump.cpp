@@ -1,12 +1,10 @@
 #include "engine/runner/Dump.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -62,27 +60,7 @@ std::string Dump::Text() {
 }
 
 std::optional<std::string> Dump::WriteFile(const std::filesystem::path& file) {
-    std::string text = Text();
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return "cannot write " + temp.string() + ": " + std::strerror(errno);
-        out.write(text.data(), std::streamsize(text.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return "cannot write " + temp.string() + ": " + std::strerror(errno);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return "cannot write " + file.string() + ": " + ec.message();
-    }
+    if (auto failed = WriteFileSafely(file, Text())) return file.string() + ": " + failed->message;
     return std::nullopt;
 }
 

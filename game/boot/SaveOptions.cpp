@@ -12,6 +12,7 @@ namespace {
 
 struct SavePaths {
     std::filesystem::path importFrom, exportTo;
+    SaveFile::Records imported;  // read and checked before anything is opened
 };
 
 // Answers to the command line, like the runner's own: one line on standard error, no time stamp.
@@ -36,9 +37,15 @@ void AddSaveOptions(eng::AppHooks& hooks) {
                              store(&SavePaths::importFrom)});
     hooks.options.push_back({"--export-save", "FILE", "write the saved records to FILE as JSON and exit",
                              store(&SavePaths::exportTo)});
+    // A refused import says so in one line and writes nothing, not even the log.
+    hooks.checks.push_back([paths](const eng::Options&) -> std::optional<int> {
+        if (paths->importFrom.empty()) return std::nullopt;
+        if (auto error = SaveFile::Read(paths->importFrom, paths->imported)) return Refuse("--import-save", *error);
+        return std::nullopt;
+    });
     hooks.preStart.push_back([paths](const eng::Options&) -> std::optional<int> {
         if (paths->importFrom.empty()) return std::nullopt;
-        if (auto error = SaveFile::Import(paths->importFrom)) return Refuse("--import-save", *error);
+        if (auto error = SaveFile::Apply(paths->imported)) return Refuse("--import-save", *error);
         return std::nullopt;
     });
     hooks.preStart.push_back([paths](const eng::Options&) -> std::optional<int> {

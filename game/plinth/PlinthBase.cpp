@@ -3,10 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/ReportOnce.h"
@@ -22,6 +21,8 @@ namespace {
 std::atomic<bool> debugOn{false};
 
 constexpr int kHttpTimeoutMs = 5000;
+// The kit's configuration files are a few kilobytes; a larger file is not one of them.
+constexpr size_t kMaxAssetBytes = 1 << 20;
 
 // The log service is retried every few seconds while it is down; the terminal hears of it once.
 eng::log::ReportOnce& Reports() {
@@ -74,18 +75,12 @@ void PlinthBase::ReadStreamAssetsFile(std::string_view fileName, eng::Guard owne
             owner);
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (eng::ReadRegularFile(path, kMaxAssetBytes, text)) {
         callback(std::nullopt);
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        callback(std::nullopt);
-        return;
-    }
-    callback(text.str());
+    callback(std::move(text));
 }
 
 bool PlinthBase::IsNetworkOk() { return eng::Platform::NetworkReachable(); }

@@ -1,10 +1,9 @@
 #include "progress/SaveFile.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Files.h"
 #include "engine/format/Json.h"
 #include "plugins/persist/RecordAccess.h"
 #include "plugins/persist/WriteableManager.h"
@@ -53,45 +52,42 @@ std::optional<std::string> SaveFile::Export(const fs::path& file) {
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
         out["LevelData"] = mapper.ToJson<nlohmann::ordered_json>(level);
         out["GlobalData"] = mapper.ToJson<nlohmann::ordered_json>(global);
-        fs::path temp = file.string() + ".tmp";
-        {
-            std::ofstream stream(temp, std::ios::binary | std::ios::trunc);
-            stream << out.dump(2) << '\n';
-            if (!stream) return "cannot write " + temp.string();
-        }
-        std::error_code ec;
-        fs::rename(temp, file, ec);
-        if (ec) {
-            fs::remove(temp, ec);
-            return "cannot write " + file.string() + ": " + ec.message();
-        }
+        if (auto failed = eng::WriteFileSafely(file, out.dump(2) + "\n"))
+            return "cannot write " + file.string() + ": " + failed->message;
     } catch (const eng::StoreError& e) {
         return e.what();
     }
     return std::nullopt;
 }
 
-std::optional<std::string> SaveFile::Import(const fs::path& file) {
-    std::error_code ec;
-    auto size = fs::file_size(file, ec);
-    if (ec) return "cannot read " + file.string() + ": " + ec.message();
-    if (size > kMaxSaveBytes) return file.string() + ": " + std::to_string(size) + " bytes is too big for a save";
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) return "cannot read " + file.string();
+std::optional<std::string> SaveFile::Read(const fs::path& file, Records& out) {
+    std::string text;
+    if (auto failed = eng::ReadRegularFile(file, kMaxSaveBytes, text))
+        return "cannot read " + file.string() + ": " + failed->message;
 
     std::string error;
-    std::optional<eng::Json> root = eng::ParseJson(text.str(), &error, kMaxDepth);
+    std::optional<eng::Json> root = eng::ParseJson(text, &error, kMaxDepth);
     if (!root) return file.string() + ": not valid JSON: " + error;
     if (!root->is_object()) return file.string() + ": expected an object with \"LevelData\" and \"GlobalData\"";
     for (auto it = root->begin(); it != root->end(); ++it)
         if (it.key() != LevelData::CollectionName && it.key() != GlobalData::CollectionName)
             return file.string() + ": " + it.key() + ": unknown record";
-    LevelData level;
-    GlobalData global;
-    if (!ReadPart(*root, level, error) || !ReadPart(*root, global, error)) return file.string() + ": " + error;
+    Records records;
+    if (!ReadPart(*root, records.level, error) || !ReadPart(*root, records.global, error))
+        return file.string() + ": " + error;
+    out = std::move(records);
+    return std::nullopt;
+}
 
+std::optional<std::string> SaveFile::Import(const fs::path& file) {
+    Records records;
+    if (auto error = Read(file, records)) return error;
+    return Apply(records);
+}
+
+std::optional<std::string> SaveFile::Apply(const Records& records) {
+    const LevelData& level = records.level;
+    const GlobalData& global = records.global;
     WriteableManager store;
     if (auto failed = store.Open()) return failed->message;
     if (store.Db().IsInMemory()) return store.Db().Path().string() + ": cannot be written, so nothing was imported";

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "progress/GlobalData.h"
+#include "progress/LevelData.h"
+
 namespace game {
 
 // A save as one JSON file: {"LevelData": {…}, "GlobalData": {…}} with the records' property names.
@@ -15,6 +18,15 @@ public:
     // field left out takes its default. On any problem "Data.db" is not touched and the text names
     // the field.
     static std::optional<std::string> Import(const std::filesystem::path& file);
+
+    struct Records {
+        LevelData level;
+        GlobalData global;
+    };
+    // Import's two halves: Read checks all of `file` and touches nothing; Apply replaces both
+    // records in one write.
+    static std::optional<std::string> Read(const std::filesystem::path& file, Records& out);
+    static std::optional<std::string> Apply(const Records& records);
 };
 
 }  // namespace game

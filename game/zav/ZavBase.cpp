@@ -14,6 +14,7 @@
 
 #include <re2/re2.h>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/ReportOnce.h"
@@ -71,18 +72,6 @@ std::string LocaleName() {
         if (value && *value) return value;
     }
     return "C";
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(size_t(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -189,18 +178,8 @@ void ZavBase::SetTimeouts(int getMs, int postMs) {
 
 bool ZavBase::SaveFile(const std::string& filename, std::string_view data) {
     const std::filesystem::path path = eng::Platform::DataDir() / filename;
-    const std::filesystem::path temp = path.string() + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    if (ok) {
-        // Flushed before the rename, so the name never points at a half-written file after a crash.
-        ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-    }
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        eng::log::Error("zav:save file to " + filename + "catch exception: " + std::strerror(errno));
-        ::unlink(temp.c_str());
+    if (auto failed = eng::WriteFileSafely(path, data)) {
+        eng::log::Error("zav:save file to " + filename + "catch exception: " + failed->message);
         return false;
     }
     return true;
@@ -208,7 +187,8 @@ bool ZavBase::SaveFile(const std::string& filename, std::string_view data) {
 
 std::optional<std::string> ZavBase::LoadFile(const std::string& filename) {
     const std::filesystem::path path = eng::Platform::DataDir() / filename;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO in the file's place is refused below instead of hanging the start.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) eng::log::Error("zav:read file with " + filename + "catch exception: " + std::strerror(errno));
         return std::nullopt;
