@@ -1,12 +1,15 @@
 #include "engine/format/Json.h"
 
 #include <limits>
+#include <set>
+#include <vector>
 
 namespace eng {
 
 namespace {
 
 struct TooDeep {};
+struct DuplicateKey {};
 
 void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -67,17 +70,43 @@ bool ReadMember(const Json& object, std::string_view key, T& out, std::string* e
 }  // namespace
 
 std::optional<Json> ParseJson(std::string_view text, std::string* error, int maxDepth) {
+    // The reader takes a NUL byte for the end of the text, so "{...}\0anything" would pass as the
+    // object alone; JSON itself never holds one (a NUL in a text is written \u0000).
+    if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        SetError(error, "a NUL byte at offset " + std::to_string(nul));
+        return std::nullopt;
+    }
+    // Each open object's keys so far: a repeated key would silently take the last value.
+    std::vector<std::set<std::string, std::less<>>> keys;
+    std::string duplicate;
     // The callback sees each container's start with the number of containers around it.
-    auto limit = [maxDepth](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth >= maxDepth)
-            throw TooDeep{};
+    auto check = [maxDepth, &keys, &duplicate](int depth, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+            case Json::parse_event_t::array_start:
+                if (depth >= maxDepth) throw TooDeep{};
+                if (event == Json::parse_event_t::object_start) keys.emplace_back();
+                break;
+            case Json::parse_event_t::object_end:
+                if (!keys.empty()) keys.pop_back();
+                break;
+            case Json::parse_event_t::key:
+                if (!keys.empty() && !keys.back().insert(parsed.get<std::string>()).second) {
+                    duplicate = parsed.get<std::string>();
+                    throw DuplicateKey{};
+                }
+                break;
+            default:
+                break;
+        }
         return true;
     };
     try {
-        return Json::parse(text.begin(), text.end(), limit);
+        return Json::parse(text.begin(), text.end(), check);
     } catch (const TooDeep&) {
         SetError(error, "nesting deeper than " + std::to_string(maxDepth) + " levels");
+    } catch (const DuplicateKey&) {
+        SetError(error, "the key \"" + duplicate + "\" appears twice in one object");
     } catch (const Json::exception& e) {
         SetError(error, WithoutTag(e.what()));
     }

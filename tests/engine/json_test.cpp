@@ -101,3 +101,31 @@ TEST(Json, BadSyntaxIsAnError) {
         EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
     }
 }
+
+TEST(Json, NulBytesAndRepeatedKeysAreErrors) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;  // a part of the error; null when the text is valid
+    };
+    const Case cases[] = {
+        {"NUL after the object", "{\"a\":1}\0garbage"s, "NUL byte at offset 7"},
+        {"NUL inside a text", "{\"a\":\"x\0y\"}"s, "NUL byte"},
+        {"an escaped NUL is fine", R"({"a":"x\u0000y"})", nullptr},
+        {"a repeated key", R"({"Level":2,"Level":99})", "\"Level\" appears twice"},
+        {"a repeated key deeper down", R"({"state":{"code":1,"code":0}})", "\"code\" appears twice"},
+        {"the same key in sibling objects", R"({"a":{"k":1},"b":{"k":2},"c":[{"k":1},{"k":2}]})", nullptr},
+        {"the same key in parent and child", R"({"k":{"k":{"k":1}}})", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto json = eng::ParseJson(c.text, &error);
+        if (!c.error) {
+            EXPECT_TRUE(json) << c.what << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(json) << c.what;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    }
+}
