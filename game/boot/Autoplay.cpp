@@ -1,5 +1,7 @@
 #include "boot/Autoplay.h"
 
+#include <cstdio>
+
 #include <stdexcept>
 #include <vector>
 
@@ -73,6 +75,13 @@ bool AdvertCountingDown() {
     eng::GameObject* countdown = Shown(AdvertScreen, "Countdown");
     auto* text = countdown ? countdown->GetComponent<eng::Text>() : nullptr;
     return text && text->GetText().starts_with("Reward in");
+}
+
+// The score passes every integer's range in a long game; a cast would print garbage then.
+std::string ScoreText(double score) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", score);
+    return text;
 }
 
 bool BoardLocked() {
@@ -245,7 +254,7 @@ void Autoplay::Finish(const std::string& why) {
     if (eng::ServiceRegistry* r = Registry(); r && r->IsBuilt<ILevel>()) {
         auto& level = r->Get<ILevel>();
         line += " (level " + std::to_string(level.Level()) + ", step " + std::to_string(level.LevelStep()) +
-                ", score " + std::to_string(static_cast<long long>(level.Score())) + ")";
+                ", score " + ScoreText(level.Score()) + ")";
     }
     eng::log::Info(line);
     if (eng::Engine* engine = eng::Engine::Current()) engine->Quit(0);

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/runner/Dump.h"
 #include "plugins/persist/RecordAccess.h"
+#include "progress/ProgressLimits.h"
 #include "plugins/persist/TimeHelper.h"
 
 namespace game {
@@ -35,13 +36,19 @@ void GlobalController::SetTheme(bool dark) {
     Save();
 }
 
+namespace {
+
+void Grant(int32_t& uses) { uses = SaturatingIncrement(uses, ProgressLimits::MaxCount); }
+
+}  // namespace
+
 void GlobalController::SetProgress(int idx) {
     switch (idx) {
-        case 1: _globalData.Progress1 = true; ++_globalData.PropShuffleNum; break;
-        case 2: _globalData.Progress2 = true; ++_globalData.PropDoubleNum; break;
-        case 3: _globalData.Progress3 = true; ++_globalData.PropFilterNum; break;
-        case 4: _globalData.Progress4 = true; ++_globalData.PropMultipleNum; break;
-        case 5: _globalData.Progress5 = true; ++_globalData.PropShuffleNum; break;
+        case 1: _globalData.Progress1 = true; Grant(_globalData.PropShuffleNum); break;
+        case 2: _globalData.Progress2 = true; Grant(_globalData.PropDoubleNum); break;
+        case 3: _globalData.Progress3 = true; Grant(_globalData.PropFilterNum); break;
+        case 4: _globalData.Progress4 = true; Grant(_globalData.PropMultipleNum); break;
+        case 5: _globalData.Progress5 = true; Grant(_globalData.PropShuffleNum); break;
         default: break;
     }
     Save();
@@ -75,7 +82,7 @@ std::array<bool, 5> GlobalController::GetProgress() const {
 }
 
 void GlobalController::Spend(int32_t GlobalData::*count) {
-    --(_globalData.*count);
+    if (_globalData.*count > 0) --(_globalData.*count);
     Save();
     eng::EventBus::Main().Raise(events::EPropNumRefresh::Event);
 }
@@ -88,7 +95,7 @@ void GlobalController::UsePropDouble() { Spend(&GlobalData::PropDoubleNum); }
 bool GlobalController::CheckNonePPStep() const { return _globalData.NonePPStep > ConstGame::NonePPStep - 1; }
 
 bool GlobalController::AddNonePPStep() {
-    ++_globalData.NonePPStep;
+    _globalData.NonePPStep = SaturatingIncrement(_globalData.NonePPStep, ProgressLimits::MaxCount);
     Save();
     eng::log::Info(" _globalData.NonePPStep:" + std::to_string(_globalData.NonePPStep));
     return CheckNonePPStep();

@@ -2,7 +2,14 @@
 
 #include <array>
 
+#include "core/ConstGame.h"
+#include "progress/ProgressLimits.h"
+
 namespace game {
+
+namespace {
+using Limits = ProgressLimits;
+}
 
 std::span<const RecordField<GlobalData>> RecordMapping<GlobalData>::Fields() {
     using G = GlobalData;
@@ -11,18 +18,18 @@ std::span<const RecordField<GlobalData>> RecordMapping<GlobalData>::Fields() {
         {"Mute", &G::Mute},
         {"Dark", &G::Dark},
         {"FirstEntry", &G::FirstEntry},
-        {"MaxValue", &G::MaxValue},
-        {"ZeroDay", &G::ZeroDay},
+        {"MaxValue", &G::MaxValue, 1, ConstGame::MaxLabelledValue + 1},
+        {"ZeroDay", &G::ZeroDay, 0},
         {"Progress1", &G::Progress1},
         {"Progress2", &G::Progress2},
         {"Progress3", &G::Progress3},
         {"Progress4", &G::Progress4},
         {"Progress5", &G::Progress5},
-        {"PropDoubleNum", &G::PropDoubleNum},
-        {"PropShuffleNum", &G::PropShuffleNum},
-        {"PropFilterNum", &G::PropFilterNum},
-        {"PropMultipleNum", &G::PropMultipleNum},
-        {"NonePPStep", &G::NonePPStep},
+        {"PropDoubleNum", &G::PropDoubleNum, 0, Limits::MaxCount},
+        {"PropShuffleNum", &G::PropShuffleNum, 0, Limits::MaxCount},
+        {"PropFilterNum", &G::PropFilterNum, 0, Limits::MaxCount},
+        {"PropMultipleNum", &G::PropMultipleNum, 0, Limits::MaxCount},
+        {"NonePPStep", &G::NonePPStep, 0, Limits::MaxCount},
     }};
     return fields;
 }

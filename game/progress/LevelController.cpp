@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/runner/Dump.h"
 #include "plugins/persist/RecordAccess.h"
+#include "progress/ProgressLimits.h"
 
 namespace game {
 
@@ -72,12 +73,12 @@ void LevelController::SetData(const std::vector<std::pair<int, int>>& data) {
 }
 
 void LevelController::LevelUp() {
-    ++_levelData.Level;
+    _levelData.Level = SaturatingIncrement(_levelData.Level, ProgressLimits::MaxLevel);
     Save();
 }
 
 void LevelController::AddLevelStep(int num) {
-    _levelData.LevelStep += num;
+    _levelData.LevelStep = int32_t(std::clamp<int64_t>(int64_t(_levelData.LevelStep) + num, 0, ConstGame::LevelPassCount));
     Save();
 }
 
@@ -88,7 +89,7 @@ void LevelController::ClearLevelStep() {
 
 void LevelController::LevelUpMultiple(bool force) {
     if (!force && _levelData.Level % 10 != 0) return;
-    ++_levelData.Multiple;
+    _levelData.Multiple = SaturatingIncrement(_levelData.Multiple, ProgressLimits::MaxMultiple);
     Save();
 }
 
@@ -98,22 +99,22 @@ void LevelController::AddScore(double value) {
 }
 
 void LevelController::AddShuffleProp() {
-    ++_levelData.ShufflePropCount;
+    _levelData.ShufflePropCount = SaturatingIncrement(_levelData.ShufflePropCount, ProgressLimits::MaxCount);
     Save();
 }
 
 void LevelController::AddFilterProp() {
-    ++_levelData.FilterPropCount;
+    _levelData.FilterPropCount = SaturatingIncrement(_levelData.FilterPropCount, ProgressLimits::MaxCount);
     Save();
 }
 
 void LevelController::AddDoubleProp() {
-    ++_levelData.DoublePropCount;
+    _levelData.DoublePropCount = SaturatingIncrement(_levelData.DoublePropCount, ProgressLimits::MaxCount);
     Save();
 }
 
 void LevelController::AddMultipleProp() {
-    ++_levelData.MultiplePropCount;
+    _levelData.MultiplePropCount = SaturatingIncrement(_levelData.MultiplePropCount, ProgressLimits::MaxCount);
     Save();
 }
 

@@ -1,34 +1,35 @@
 #include "progress/LevelDataMapper.h"
 
 #include <array>
-#include <limits>
 
 #include "core/ConstGame.h"
+#include "progress/ProgressLimits.h"
 
 namespace game {
 
 namespace {
-constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
+using Limits = ProgressLimits;
 }
 
 std::span<const RecordField<LevelData>> RecordMapping<LevelData>::Fields() {
     using L = LevelData;
     static const std::array<RecordField<L>, 13> fields{{
         {"Id", &L::Id, 1, 1},
-        {"Level", &L::Level, 1, kIntMax},
-        {"LevelStep", &L::LevelStep},
-        {"Score", &L::Score},
+        {"Level", &L::Level, 1, Limits::MaxLevel},
+        // The level bar holds at most LevelPassCount; a step past it could never be passed.
+        {"LevelStep", &L::LevelStep, 0, ConstGame::LevelPassCount},
+        {"Score", &L::Score, 0},
         // New balls are dealt from MinValue to MaxValue - 1: below 1 they would be empty cells, and
         // past the largest labelled value they could not be shown.
         {"MinValue", &L::MinValue, 1, ConstGame::MaxLabelledValue},
         {"MaxValue", &L::MaxValue, 1, ConstGame::MaxLabelledValue + 1},
-        {"Multiple", &L::Multiple, 1, kIntMax},
+        {"Multiple", &L::Multiple, 1, Limits::MaxMultiple},
         {"Data", &L::Data, 0, ConstGame::MaxLabelledValue, ConstGame::CellCount},
         {"NodeStateS", &L::NodeStateS, 0, 2, ConstGame::CellCount},
-        {"ShufflePropCount", &L::ShufflePropCount},
-        {"FilterPropCount", &L::FilterPropCount},
-        {"DoublePropCount", &L::DoublePropCount},
-        {"MultiplePropCount", &L::MultiplePropCount},
+        {"ShufflePropCount", &L::ShufflePropCount, 0, Limits::MaxCount},
+        {"FilterPropCount", &L::FilterPropCount, 0, Limits::MaxCount},
+        {"DoublePropCount", &L::DoublePropCount, 0, Limits::MaxCount},
+        {"MultiplePropCount", &L::MultiplePropCount, 0, Limits::MaxCount},
     }};
     return fields;
 }

@@ -146,3 +146,13 @@ TEST(AutoplayRun, ADeadBoardIsShuffledWithAFreeUseAndOtherwiseEndsEarly) {
         EXPECT_NE(result.err.find(c.line), std::string::npos) << result.err;
     }
 }
+
+TEST(AutoplayRun, TheSummaryShowsAScorePastEveryIntegersRange) {
+    linkfall_test::TempDir scratch;
+    std::filesystem::path save = scratch / "save.json";
+    spine_test::WriteBytes(save, R"({"LevelData": {"Score": 1e30}})");
+    auto result = linkfall_test::RunLinkfall(
+        Args(scratch / "data", {"--import-save", save.string(), "--autoplay", "1"}), scratch.Path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find(", score 1e+30)"), std::string::npos) << result.err;
+}

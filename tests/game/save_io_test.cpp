@@ -61,6 +61,18 @@ std::vector<BadSave> BadSaves() {
         {"multiple 0", R"({"LevelData": {"Multiple": 0}})", "LevelData.Multiple: 0 is below 1"},
         {"id 2", R"({"LevelData": {"Id": 2}})", "LevelData.Id: 2 is above 1"},
         {"deep nesting", R"({"LevelData": {"Data": [[[[[[[[[[1]]]]]]]]]]}})", "not valid JSON"},
+        {"a step past the bar", R"({"LevelData": {"LevelStep": 40}})", "LevelData.LevelStep: 40 is above 39"},
+        {"the top step", R"({"LevelData": {"LevelStep": 2147483647}})", "LevelData.LevelStep: 2147483647 is above 39"},
+        {"a negative step", R"({"LevelData": {"LevelStep": -1}})", "LevelData.LevelStep: -1 is below 0"},
+        {"the top level", R"({"LevelData": {"Level": 2147483647}})", "LevelData.Level: 2147483647 is above 1000000"},
+        {"the top multiple", R"({"LevelData": {"Multiple": 2147483647}})", "LevelData.Multiple: 2147483647 is above"},
+        {"a negative score", R"({"LevelData": {"Score": -5}})", "LevelData.Score: -5 is below 0"},
+        {"a negative prop count", R"({"LevelData": {"DoublePropCount": -1}})", "LevelData.DoublePropCount: -1 is below 0"},
+        {"a negative prop use", R"({"GlobalData": {"PropDoubleNum": -3}})", "GlobalData.PropDoubleNum: -3 is below 0"},
+        {"NonePPStep near the top", R"({"GlobalData": {"NonePPStep": 2147483646}})", "GlobalData.NonePPStep: 2147483646 is above"},
+        {"a global MaxValue past the labels", R"({"GlobalData": {"MaxValue": 869}})", "GlobalData.MaxValue: 869 is above 868"},
+        {"a repeated key", R"({"LevelData": {"Level": 2, "Level": 99}})", "\"Level\" appears twice"},
+        {"a NUL after the save", std::string(R"({"LevelData": {"Level": 2}})") + std::string(1, '\0') + "x", "NUL byte"},
     };
 }
 
@@ -205,4 +217,25 @@ TEST_F(SaveIoTest, ImportRunsBeforeExportWhenBothAreGiven) {
     ASSERT_EQ(run.status, 0) << run.err;
     auto exported = eng::Json::parse(spine_test::ReadBytes(out));
     EXPECT_EQ(exported, eng::Json::parse(kFullSave));
+}
+
+TEST_F(SaveIoTest, CountersAtTheirLimitsStayThereInPlay) {
+    ASSERT_FALSE(SaveFile::Import(Write("top.json", R"({
+        "LevelData": {"Level": 1000000, "LevelStep": 39, "Multiple": 1000000, "DoublePropCount": 1000000},
+        "GlobalData": {"NonePPStep": 1000000, "PropShuffleNum": 1000000}})")));
+    auto store = OpenStore();
+    game::LevelController level(*store);
+    game::GlobalController global(*store);
+    level.LevelUp();
+    level.AddLevelStep(5);
+    level.LevelUpMultiple(true);
+    level.AddDoubleProp();
+    global.AddNonePPStep();
+    global.SetProgress(1);  // grants a shuffle
+    EXPECT_EQ(level.Level(), 1000000);
+    EXPECT_EQ(level.LevelStep(), 39);
+    EXPECT_EQ(level.Multiple(), 1000000);
+    EXPECT_EQ(level.DoublePropCount(), 1000000);
+    EXPECT_EQ(global.Record().NonePPStep, 1000000);
+    EXPECT_EQ(global.Record().PropShuffleNum, 1000000);
 }

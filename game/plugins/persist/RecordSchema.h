@@ -169,8 +169,15 @@ R ReadRecord(const eng::Json& document, std::span<const RecordField<R>> fields, 
                     else problem = "expected true or false, found " + Shown(*it);
                     return it->is_boolean();
                 } else if constexpr (std::is_same_v<V, double>) {
-                    if (it->is_number() && std::isfinite(it->template get<double>())) value = it->template get<double>();
-                    else problem = "expected a number, found " + Shown(*it);
+                    if (it->is_number() && std::isfinite(it->template get<double>())) {
+                        // Only the lower bound: a total such as the score may rightly pass any
+                        // integer's range.
+                        double read = it->template get<double>();
+                        if (read < double(f.min)) problem = Shown(*it) + " is below " + std::to_string(f.min);
+                        else value = read;
+                    } else {
+                        problem = "expected a number, found " + Shown(*it);
+                    }
                     return problem.empty();
                 } else {
                     return ReadInteger(*it, f.min, f.max, value, problem);
