@@ -10,21 +10,32 @@ namespace ZavNS {
 
 ZavAchievementManager::ZavAchievementManager() : ZavAchievementManager(eng::PreferenceStore::Main()) {}
 
-ZavAchievementManager::ZavAchievementManager(eng::PreferenceStore& prefs) : _store(prefs) {}
+ZavAchievementManager::ZavAchievementManager(eng::PreferenceStore& prefs) : _store(prefs) {
+    if (int stored = GetCash(); stored < 0) {
+        eng::log::Warning("zav: the stored balance of " + std::to_string(stored) + " cents is negative; set to 0");
+        _store.SetInt(kCashAmount, 0);
+        _store.Save();
+    }
+}
 
 int ZavAchievementManager::GetCash() const { return _store.GetInt(kCashAmount); }
 
 ZavAchievementManager& ZavAchievementManager::AddCash(int cents) {
+    TryAddCash(cents);
+    return *this;
+}
+
+bool ZavAchievementManager::TryAddCash(int cents) {
     const int64_t now = GetCash();
     const int64_t next = now + cents;
     if (next > std::numeric_limits<int>::max() || (cents < 0 && next < 0)) {
         eng::log::Error("zav: refused to change the balance of " + std::to_string(now) + " cents by " +
                         std::to_string(cents) + ": it would leave the range of 0 to " +
                         std::to_string(std::numeric_limits<int>::max()));
-        return *this;
+        return false;
     }
     _store.SetInt(kCashAmount, int(next));
-    return *this;
+    return true;
 }
 
 ZavAchievementManager& ZavAchievementManager::SubCash(int cents) {

@@ -23,13 +23,17 @@ public:
     static constexpr const char* kTodayGetCashNumber = "today_get_cash_number";
     static constexpr const char* kReviewIds = "review_ids";
 
-    ZavAchievementManager();  // on the main preference store
+    // On the main preference store. A stored balance below zero (which no change can make) is
+    // repaired to 0 with a warning line.
+    ZavAchievementManager();
     explicit ZavAchievementManager(eng::PreferenceStore& prefs);
 
     int GetCash() const;
     // The balance never wraps and never goes below zero: such a change is refused with an error
     // line and the balance stays as it was.
     ZavAchievementManager& AddCash(int cents);
+    // The same, saying whether the change was made.
+    bool TryAddCash(int cents);
     ZavAchievementManager& SubCash(int cents);
     int GetAchievement(std::string_view name) const;
     std::string GetAchievementText(std::string_view name, std::string_view defaultValue) const;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "zav/ZavAchievementManager.h"
 #include "zav/ZavBase.h"
@@ -17,8 +18,14 @@ void ZavCallbackManager::TryToPlayAd(const std::string& eventName) {
 
 void ZavCallbackManager::CollectCash(int value) {
     ZavAchievementManager& achievements = *zavSdk.achievementManager;
-    achievements.AddCash(value)
-        .AddAchievement(ZavAchievementManager::kTodayGetCashNumber, 1)
+    // Only cash that reached the balance is a collect: a refused one must not use up the day's
+    // allowance or count in the totals.
+    if (value < 0) {
+        eng::log::Error("zav: refused to collect " + std::to_string(value) + " cents");
+        return;
+    }
+    if (!achievements.TryAddCash(value)) return;
+    achievements.AddAchievement(ZavAchievementManager::kTodayGetCashNumber, 1)
         .AddAchievement(ZavAchievementManager::kGetCashNumber, 1)
         .Save();
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/format/Json.h"
+#include "zav/CostTotalCashRule.h"
 #include "zav/ZavBase.h"
 #include "engine/core/Concat.h"
 
@@ -84,6 +85,7 @@ ZavItem ReadItem(const eng::Json& json, const std::string& where) {
     ZavItem item;
     item.name = TextMember(json, "name", where);
     item.value = DecimalCents(TextMember(json, "value", where), where + ".value");
+    if (item.value < 0) throw ParseError(where + ".value: " + std::to_string(item.value) + " cents is negative");
     const eng::Json& conditions = ArrayMember(json, "item_conditions", where);
     for (size_t i = 0; i < conditions.size(); ++i) {
         std::string at = where + ".item_conditions[" + std::to_string(i) + "]";
@@ -105,6 +107,18 @@ PopRule ReadPopRule(const eng::Json& json, const std::string& where) {
     rule.param = TextMember(json, "param", where);
     if (json.contains("event")) rule.eventName = TextMember(json, "event", where);
     return rule;
+}
+
+// A tier that does not parse is the rule's to skip; one that parses to negative money or to a
+// range whose top is below its bottom makes the whole answer invalid.
+void CheckTierMoney(const CashRule& rule, const std::string& where) {
+    if (rule.name != "cost_total") return;
+    std::optional<CostTotalParam> tier = CostTotalCashRule::ParseTier(rule.rules.back());
+    if (!tier) return;
+    if (tier->minAmount < 0 || tier->randMin < 0 || tier->randMax < 0)
+        throw ParseError(where + ": \"" + rule.rules.back() + "\" holds negative money");
+    if (tier->randMax < tier->randMin)
+        throw ParseError(where + ": \"" + rule.rules.back() + "\" is an inverted range");
 }
 
 TextMap ReadTextMap(const eng::Json& json) {
@@ -129,8 +143,11 @@ void ReadData(const eng::Json& data, ZavConfig& config) {
     const eng::Json& cashRule = ObjectMember(data, "cash_rule", "data");
     config.cashRule.name = TextMember(cashRule, "name", "data.cash_rule");
     const eng::Json& params = ArrayMember(cashRule, "params", "data.cash_rule");
-    for (size_t i = 0; i < params.size(); ++i)
-        config.cashRule.rules.push_back(Text(params[i], "data.cash_rule.params[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < params.size(); ++i) {
+        std::string where = "data.cash_rule.params[" + std::to_string(i) + "]";
+        config.cashRule.rules.push_back(Text(params[i], where));
+        CheckTierMoney(config.cashRule, where);
+    }
     if (data.contains("text_map")) config.textMap = ReadTextMap(data.at("text_map"));
     config.configVersion = TextMember(ObjectMember(data, "global_config", "data"), "config_version", "data.global_config");
 }
@@ -152,19 +169,23 @@ std::string ZavConfig::ToString() const {
            std::to_string(textMap.m.size()) + "}";
 }
 
-std::shared_ptr<const ZavConfig> ZavConfig::Parse(std::string_view jsonStr) {
+std::shared_ptr<const ZavConfig> ZavConfig::Parse(std::string_view jsonStr, std::string* reason) {
     const std::string text(jsonStr);
     ZavBase::Log("ready to parse " + text);
     std::string why;
     std::optional<eng::Json> json = eng::ParseJson(jsonStr, &why);
     if (!json || !json->is_object()) {
         ZavBase::Log("zav:parse json error " + text + (json ? " (not an object)" : " (" + why + ")"));
+        if (reason) *reason = json ? "not a JSON object" : "not JSON: " + why;
         return nullptr;
     }
     try {
         auto config = std::make_shared<ZavConfig>();
-        config->code = Int64Member(ObjectMember(*json, "state", "answer"), "code", "state");
+        const eng::Json& state = ObjectMember(*json, "state", "answer");
+        config->code = Int64Member(state, "code", "state");
         if (config->code != 0) {
+            if (auto msg = state.find("msg"); msg != state.end() && msg->is_string())
+                config->message = msg->get<std::string>().substr(0, 80);
             ZavBase::Log("zav:get config but code is " + std::to_string(config->code));
             return config;
         }
@@ -173,6 +194,7 @@ std::shared_ptr<const ZavConfig> ZavConfig::Parse(std::string_view jsonStr) {
         return config;
     } catch (const ParseError& e) {
         ZavBase::LogException("zav:parse json error " + text, e);
+        if (reason) *reason = e.what();
         return nullptr;
     }
 }

@@ -14,6 +14,7 @@ namespace ZavNS {
 class ZavConfig {
 public:
     int64_t code = 0;  // 0 when the server lets the center open
+    std::string message;  // the server's own word on a non-zero code ("state"."msg"), shortened
     std::string configVersion;
     std::vector<ZavItem> items;
     std::vector<PopRule> popRules;
@@ -28,7 +29,8 @@ public:
 
     // Reads a rule answer; none (and a logged reason) when it is not one. The answer is outside
     // input: depth, sizes, types and number ranges are all checked.
-    static std::shared_ptr<const ZavConfig> Parse(std::string_view jsonStr);
+    // `why`, when given, gets the reason in a few words (which member, not the answer itself).
+    static std::shared_ptr<const ZavConfig> Parse(std::string_view jsonStr, std::string* why = nullptr);
 };
 
 }  // namespace ZavNS

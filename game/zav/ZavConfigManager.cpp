@@ -9,6 +9,19 @@
 
 namespace ZavNS {
 
+namespace {
+
+// A reason may quote a little of what it refers to; a line in the log is no place for more.
+std::string Shortened(std::string text) {
+    constexpr size_t kMax = 160;
+    if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+}  // namespace
+
 ZavConfigManager::ZavConfigManager(eng::Guard ownerGuard, Finish finish, InitInfo info)
     : owner(std::move(ownerGuard)), initInfo(std::move(info)), loadConfigFinish(std::move(finish)) {}
 
@@ -53,8 +66,10 @@ void ZavConfigManager::LoadConfig() {
 }
 
 void ZavConfigManager::LoadHttpSuccess(const std::string& result) {
-    std::shared_ptr<const ZavConfig> config = ZavConfig::Parse(result);
+    std::string why;
+    std::shared_ptr<const ZavConfig> config = ZavConfig::Parse(result, &why);
     if (!config) {
+        failure = "invalid answer: " + Shortened(why);
         LoadFromFile();
         return;
     }
@@ -65,6 +80,12 @@ void ZavConfigManager::LoadHttpSuccess(const std::string& result) {
 
 void ZavConfigManager::LoadHttpFail(int64_t code, const std::string& errorMsg) {
     ZavBase::Log("load http config error" + std::to_string(code) + " " + errorMsg);
+    if (errorMsg.starts_with("Timeout was reached"))
+        failure = "time-out";
+    else if (code >= 300)
+        failure = "HTTP " + std::to_string(code);
+    else
+        failure = Shortened(errorMsg);
     LoadFromFile();
 }
 

@@ -28,6 +28,10 @@ public:
     void LoadFromFile();
     void LoadFailAndTryAgain();
 
+    // Why the last try failed, in a few words for the log: "no address", "time-out", "HTTP 503",
+    // "invalid answer: data.items[0].value: ...". Never the secret, never the answer's text.
+    const std::string& LastFailure() const { return failure; }
+
     // The rule request's body, members in the order the server documents.
     nlohmann::ordered_json RequestBody() const;
 
@@ -44,6 +48,7 @@ private:
     Finish loadConfigFinish;
     int tryTimes = kTryTimes;
     bool finished = false;
+    std::string failure;
     eng::Lifetime _life;  // requests and the wait end with this object
 };
 

@@ -132,13 +132,19 @@ void ZavSdk::Close() {
 }
 
 void ZavSdk::LoadConfigFinish(std::shared_ptr<const ZavConfig> config) {
+    // Whatever the debug switch says, a center that does not open leaves one line saying why.
     if (!config) {
+        std::string why = _configManager ? _configManager->LastFailure() : std::string();
+        eng::log::Warning("zav: the center did not open: " + (why.empty() ? std::string("no rules") : why) +
+                          ", and no cached rules could be used");
         Close();
         return;
     }
     zavConfig = std::move(config);
     UploadLog("zav_open", {{"zav_sdk_version", ZAV_SDK_VERSION}, {"is_open", zavConfig->code == 0 ? "1" : "0"}});
     if (zavConfig->code != 0) {
+        eng::log::Warning("zav: the center did not open: the server answered code " + std::to_string(zavConfig->code) +
+                          (zavConfig->message.empty() ? "" : " (\"" + zavConfig->message + "\")"));
         Close();
         return;
     }

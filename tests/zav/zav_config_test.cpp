@@ -132,6 +132,10 @@ TEST_F(ZavConfigParse, AnyMissingMemberWrongTypeOrOutOfRangeNumberFailsTheWholeP
         {"code fractional", "/state/code", 0.5},
         {"code beyond 64 bits", "/state/code", 9223372036854775808ULL},
         {"code as bool", "/state/code", false},
+        {"a negative cash-out target", "/data/items/0/value", "-500"},
+        {"a tier with a negative draw", "/data/cash_rule/params/0", "0,-0.5,1.2"},
+        {"a tier from a negative balance", "/data/cash_rule/params/1", "-5,0.3,0.6"},
+        {"an inverted tier", "/data/cash_rule/params/1", "5,0.6,0.3"},
     };
     for (const Case& c : cases) {
         Json answer = zavtest::SampleAnswer();
@@ -153,6 +157,15 @@ TEST_F(ZavConfigParse, TextThatIsNoAnswerFails) {
                                     std::string("{\"state\":"), std::string("null"), deep})
         EXPECT_FALSE(ZavConfig::Parse(text)) << text.substr(0, 40);
     EXPECT_TRUE(ZavConfig::Parse(fine));  // 64 levels is still allowed
+    // A repeated code or anything after a NUL byte must not slip past the reader.
+    EXPECT_FALSE(ZavConfig::Parse(R"({"state":{"code":1,"code":0},"data":{}})"));
+    std::string afterNul = zavtest::SampleAnswerText();
+    afterNul.push_back('\0');
+    afterNul += "garbage";
+    EXPECT_FALSE(ZavConfig::Parse(afterNul));
+    std::string why;
+    EXPECT_FALSE(ZavConfig::Parse(R"({"state":{"code":0},"data":{"items":[{"name":"g0","value":"-1"}]}})", &why));
+    EXPECT_NE(why.find("data.items[0].value"), std::string::npos) << why;
 }
 
 TEST(ZavConfigItems, ByIndexFallsBackToTheFirstItem) {

@@ -316,3 +316,52 @@ TEST_F(ServerExchanges, AnUnusableTimeAnswerCountsNoDay) {
 }
 
 }  // namespace
+
+TEST_F(ServerExchanges, ACenterThatDoesNotOpenSaysWhyInOneWarning) {
+    eng::Json negative = zavtest::SampleAnswer();
+    negative["data"]["items"][0]["value"] = "-500";
+    struct Case {
+        const char* what;
+        std::function<void(zavtest::FaultServer&)> script;
+        const char* reason;
+        int postTimeoutMs = 5000;  // short only where the time-out is the point
+    };
+    auto rules = [](int status, std::string body) {
+        return [status, body](zavtest::FaultServer& s) { s.Answer("/v1/rule/get", status, body); };
+    };
+    const Case cases[] = {
+        {"no address", {}, "no address"},
+        {"HTTP status", rules(503, "busy"), "HTTP 503"},
+        {"time-out", [](zavtest::FaultServer& s) { s.NeverAnswer("/v1/rule/get"); }, "time-out", 300},
+        {"bad sign", rules(200, R"({"state":{"code":2,"msg":"bad sign"}})"), "code 2 (\"bad sign\")"},
+        {"invalid answer", rules(200, negative.dump()), "invalid answer: data.items[0].value"},
+    };
+    for (const Case& c : cases) {
+        ZavBase::SetTimeouts(5000, c.postTimeoutMs);
+        zavtest::FaultServer server;
+        if (c.script) {
+            c.script(server);
+            ::setenv("LINKFALL_CENTER_URL", server.Url().c_str(), 1);
+        } else {
+            ::unsetenv("LINKFALL_CENTER_URL");
+        }
+        server.Answer(kTimePath, 500, "");
+        std::filesystem::remove(zavtest::DataFile("zav_config.dat"));
+        ZavBase::SetDebug(false);
+        eng::log::Capture capture;
+        ZavSdk& sdk = _objects.Make();
+        ZavSdk::Init(InitInfo{"linkfall", "idfa", "0.1.0", "device-1", "organic"}, _host.Success(), _host.Fail());
+        ASSERT_TRUE(zavtest::RunUntil([] { return ZavSdk::zavStatus == ZavStatus::ZAV_CLOSE; })) << c.what;
+        std::vector<std::string> lines;
+        for (const auto& line : capture.Lines())
+            if (line.find("zav: the center did not open") != std::string::npos) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << c.what << ": " << lines[0];
+        EXPECT_TRUE(capture.Contains("zav: the center did not open", eng::log::Level::Warning)) << c.what;
+        EXPECT_EQ(lines[0].find(kSecret), std::string::npos) << c.what;
+        EXPECT_EQ(lines[0].find("pop_rules"), std::string::npos) << c.what << ": the answer's text";
+        (void)sdk;
+        _objects.DestroyAll();
+        zavtest::ClearZavPrefs();
+    }
+}

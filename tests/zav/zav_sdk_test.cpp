@@ -2,6 +2,8 @@
 // day counting. The rules are handed over directly; the network is covered by the protocol tests.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -260,3 +262,25 @@ TEST_F(ZavSdkTest, TheDebugSettingSwitchesTheCentersOwnLinesEitherWay) {
 }
 
 }  // namespace
+
+TEST_F(ZavSdkTest, ACollectCountsOnlyWhenItsCashWasAdded) {
+    ZavSdk& sdk = Opened();
+    A& a = *sdk.achievementManager;
+    struct Case {
+        const char* what;
+        int start, collect;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"an ordinary collect", 100, 25, true},
+        {"past the largest balance", INT_MAX - 5, 10, false},
+        {"a negative amount", 100, -50, false},
+    };
+    for (const Case& c : cases) {
+        a.SetAchievement(A::kCashAmount, c.start).SetAchievement(A::kGetCashNumber, 0).SetAchievement(A::kTodayGetCashNumber, 0);
+        sdk.zavCallbackManager->CollectCash(c.collect);
+        EXPECT_EQ(a.GetCash(), c.counted ? c.start + c.collect : c.start) << c.what;
+        EXPECT_EQ(a.GetAchievement(A::kGetCashNumber), c.counted ? 1 : 0) << c.what;
+        EXPECT_EQ(a.GetAchievement(A::kTodayGetCashNumber), c.counted ? 1 : 0) << c.what;
+    }
+}

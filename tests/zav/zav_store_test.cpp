@@ -167,3 +167,15 @@ TEST_F(ZavPersistence, TheyAlsoSurviveASigkillRightAfterSave) {
 }
 
 }  // namespace
+
+TEST(ZavBalance, AStoredNegativeBalanceIsRepairedToZeroOnLoad) {
+    eng::PreferenceStore prefs;
+    // No change of the balance can make it negative; only a damaged or edited store can.
+    ZavAchievementManager(prefs).SetAchievement(ZavAchievementManager::kCashAmount, -446);
+    eng::log::Capture capture;
+    ZavAchievementManager achievements(prefs);
+    EXPECT_EQ(achievements.GetCash(), 0);
+    EXPECT_TRUE(capture.Contains("-446 cents is negative; set to 0", eng::log::Level::Warning));
+    achievements.AddCash(100);
+    EXPECT_EQ(achievements.GetCash(), 100);
+}
