@@ -43,6 +43,20 @@ AttributionHelper& Plinth::Attribution() {
     return *slot;
 }
 
+namespace {
+
+// Declared as the program starts, not when the kit wakes: a run that ends before that must not
+// call the kit's settings unknown.
+const bool g_settingsDeclared = [] {
+    eng::Settings::Known(kUrlKey);
+    eng::Settings::Known(kChnUrlKey);
+    testsdk::TestMediationSdk::Options::Declare();
+    testsdk::TestAttributionSdk::Options::Declare();
+    return true;
+}();
+
+}  // namespace
+
 void Plinth::Awake() {
     if (instance && instance != this) {
         eng::GameObject::Destroy(gameObject());
@@ -50,11 +64,6 @@ void Plinth::Awake() {
     }
     instance = this;
     gameObject().DontDestroyOnLoad();
-    eng::Settings::Known(kUrlKey);
-    eng::Settings::Known(kChnUrlKey);
-    // The test SDKs' settings count as known whether or not the kit starts.
-    testsdk::TestMediationSdk::Options::Declare();
-    testsdk::TestAttributionSdk::Options::Declare();
     AddDumpSections();
     _update = eng::FrameUpdates::Main().Subscribe([this] { Update(); });
 }

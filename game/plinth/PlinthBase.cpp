@@ -101,7 +101,7 @@ void PlinthBase::HttpSend(eng::Guard owner, const HttpBean& bean, Success succes
         [url = bean.url, success = std::move(success), fail = std::move(fail)](const eng::HttpResponse& response) {
             if (!response.Ok()) {
                 eng::log::Write(Reports().Failure(url, response.error),
-                                "zav: http request failed: " + response.error + " (" + url + ")");
+                                std::string(Prefix) + "http request failed: " + response.error + " (" + url + ")");
                 if (fail) fail(response.status, response.error);
                 return;
             }

@@ -19,17 +19,22 @@ ZavStatus ZavSdk::zavStatus = ZavStatus::NOT_INIT;
 
 namespace {
 
-std::string FromEnvOrSetting(const char* env, const char* key) {
-    // Both at once: the first use of either may come before the engine warns about unknown
-    // settings, and the other must not be reported as a typo.
+constexpr const char* kDebugSetting = "center.debug";
+
+// Declared as the program starts, not at their first use: a run that ends before the center
+// starts must not call its settings unknown.
+const bool g_settingsDeclared = [] {
     eng::Settings::Known("center.base_url");
     eng::Settings::Known("center.secret");
+    eng::Settings::Known(kDebugSetting);
+    return true;
+}();
+
+std::string FromEnvOrSetting(const char* env, const char* key) {
     const char* value = std::getenv(env);
     if (value && *value) return value;
     return eng::Settings::GetString(key, "");
 }
-
-constexpr const char* kDebugSetting = "center.debug";
 
 std::string Endpoint(std::string_view path) {
     std::string base = FromEnvOrSetting("LINKFALL_CENTER_URL", "center.base_url");
@@ -67,7 +72,6 @@ void ZavSdk::Awake() {
     gameObject().DontDestroyOnLoad();
     instance = this;
     // The scene object's switch, unless the settings say otherwise for this run.
-    eng::Settings::Known(kDebugSetting);
     if (eng::Settings::Has(kDebugSetting)) debug = eng::Settings::GetBool(kDebugSetting, debug);
     ZavBase::SetDebug(debug);
     ZavDump::Install();

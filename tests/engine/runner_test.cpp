@@ -320,3 +320,27 @@ TEST(RunnerTerminal, AnUnknownLogLevelIsAWarningAndLeavesTheDefault) {
 }
 
 }  // namespace
+
+TEST(Runner, OnlyTrulyUnknownSettingsAreReportedHoweverEarlyTheRunEnds) {
+    TempDir dir;
+    std::ofstream(dir / "s.json") << R"({"center": {"base_url": ""}, "analytics": {"url": ""}, "bogus": 1})";
+    std::ofstream(dir / "script.txt") << "log the game started\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> more;
+        bool warnsBogus;
+    };
+    const Case cases[] = {
+        {"ends before GameStart", {"--frames", "1"}, true},
+        {"ends after GameStart", {"--script", (dir / "script.txt").string()}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> more{"--no-render", "--assets", LINKFALL_TEST_ASSETS, "--settings", (dir / "s.json").string()};
+        more.insert(more.end(), c.more.begin(), c.more.end());
+        RunResult r = RunLinkfall(Headless(dir, more), dir.Path());
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err.find("unknown setting \"center"), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err.find("unknown setting \"analytics"), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err.find("unknown setting \"bogus\"") != std::string::npos, c.warnsBogus) << c.what << "\n" << r.err;
+    }
+}

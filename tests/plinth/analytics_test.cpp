@@ -157,7 +157,9 @@ TEST_F(AnalyticsTest, AFailingSinkIsTriedThreeTimesFiveSecondsApartAndTheBatchIs
     EXPECT_EQ(analytics.Queued(), 0u) << "a failed batch is not queued again";
     EXPECT_EQ(analytics.Dropped(), 1);
     EXPECT_EQ(analytics.SentBatches(), 0);
-    EXPECT_TRUE(log.Contains("zav: http request failed"));
+    // Under the kit's own prefix: the center's "zav:" would send a reader to the wrong part.
+    EXPECT_TRUE(log.Contains("[plinth]http request failed"));
+    EXPECT_FALSE(log.Contains("zav:"));
     EXPECT_TRUE(log.Contains("send log fail"));
     EXPECT_FALSE(log.Contains("send log success"));
 }
