@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,10 +21,18 @@ struct HttpRequest {
 
 struct HttpResponse {
     long status = 0;    // the HTTP status; 0 when no answer came
-    std::string error;  // empty on success; the transport's error, or "HTTP <status>" for a non-2xx answer
+    // Empty on success; else a fixed text saying what failed (the transport's error, "HTTP <status>"
+    // for a non-2xx answer), followed by ": " and the details of this one try when there are any.
+    std::string error;
     std::string body;   // the answer's body (also for a non-2xx answer); empty after a transport error
     bool timedOut = false;  // no answer within the request's time-outs
     bool Ok() const { return error.empty(); }
+    // What failed without the details of this try (how many milliseconds a time-out took, which
+    // port refused): two tries that failed the same way have the same kind.
+    std::string_view ErrorKind() const {
+        std::string_view text = error;
+        return text.substr(0, text.find(": "));
+    }
 };
 
 }  // namespace eng

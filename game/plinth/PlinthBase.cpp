@@ -100,12 +100,12 @@ void PlinthBase::HttpSend(eng::Guard owner, const HttpBean& bean, Success succes
         std::move(request),
         [url = bean.url, success = std::move(success), fail = std::move(fail)](const eng::HttpResponse& response) {
             if (!response.Ok()) {
-                eng::log::Write(Reports().Failure(url, response.error),
+                eng::log::Write(Reports().Failure(url, response.ErrorKind()),
                                 std::string(Prefix) + "http request failed: " + response.error + " (" + url + ")");
                 if (fail) fail(response.status, response.error);
                 return;
             }
-            if (Reports().Success(url)) eng::log::Warning("zav: " + url + " answers again");
+            if (Reports().Success(url)) eng::log::Warning(std::string(Prefix) + url + " answers again");
             if (success) success(response.body);
         },
         std::move(owner));

@@ -57,7 +57,7 @@ void Finish(const std::string& url, const eng::HttpResponse& response, bool toEn
         return;
     }
     if (toEngineLog) {
-        eng::log::Write(Reports().Failure(url, response.error),
+        eng::log::Write(Reports().Failure(url, response.ErrorKind()),
                         "zav: http request failed: " + response.error + " (" + url + ")");
     } else {
         ZavBase::Log("zav: http request failed");

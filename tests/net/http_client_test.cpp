@@ -247,6 +247,33 @@ TEST(HttpClient, FailuresEndWithoutAnAnswer) {
     EXPECT_FALSE(ftp.Ok()) << "only http and https are allowed";
 }
 
+TEST(HttpClient, TriesThatFailAlikeHaveOneErrorKindWhateverTheirDetails) {
+    LoopbackServer server;
+    HttpClient client;
+    std::vector<HttpResponse> timeOuts;
+    for (int ms : {150, 450}) {
+        HttpRequest slow = Get(server.Url("/gate"));
+        slow.timeoutMs = ms;
+        timeOuts.push_back(RunToEnd(client, slow));
+    }
+    const int closed = ClosedPort();
+    HttpResponse refused = RunToEnd(client, Get("http://127.0.0.1:" + std::to_string(closed) + "/"));
+    HttpResponse missing = RunToEnd(client, Get(server.Url("/missing")));
+
+    // The texts keep what tells one try from another; the kind leaves it out.
+    EXPECT_NE(timeOuts[0].error, timeOuts[1].error);
+    EXPECT_EQ(timeOuts[0].ErrorKind(), timeOuts[1].ErrorKind());
+    EXPECT_EQ(timeOuts[0].error.find(std::string(timeOuts[0].ErrorKind())), 0u);
+    EXPECT_NE(refused.error.find(std::to_string(closed)), std::string::npos) << refused.error;
+    EXPECT_EQ(refused.ErrorKind().find(std::to_string(closed)), std::string::npos) << refused.ErrorKind();
+    EXPECT_EQ(missing.ErrorKind(), "HTTP 404");
+    const std::string_view kinds[] = {timeOuts[0].ErrorKind(), refused.ErrorKind(), missing.ErrorKind()};
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        EXPECT_FALSE(kinds[i].empty()) << i;
+        for (size_t j = i + 1; j < std::size(kinds); ++j) EXPECT_NE(kinds[i], kinds[j]) << i << " " << j;
+    }
+}
+
 TEST(HttpClient, ResponseSizeIsCapped) {
     LoopbackServer server;
     HttpClient client;

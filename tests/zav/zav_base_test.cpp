@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ZavServers.h"
 #include "ZavTestSupport.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
@@ -162,6 +163,30 @@ TEST(ZavBaseRect, PlacesARectangleAndLeavesOtherObjectsAlone) {
     eng::GameObject::Destroy(panel);
     eng::GameObject::Destroy(plain);
     eng::SceneManager::EndFrame();
+}
+
+TEST(ZavBaseHttp, AServerThatKeepsTimingOutIsReportedOnceHoweverLongEachTryTook) {
+    zavtest::UseScratchData();
+    zavtest::FaultServer server;
+    server.NeverAnswer("/timestamp");
+    eng::Lifetime owner;
+    eng::log::Capture capture;
+    for (int ms : {150, 450}) {
+        ZavBase::SetTimeouts(ms, ms);
+        bool failed = false;
+        ZavBase::HttpGET(owner.GetGuard(), server.Url() + "/timestamp", {},
+                         [&](int64_t, const std::string&) { failed = true; });
+        ASSERT_TRUE(zavtest::RunUntil([&] { return failed; })) << ms;
+    }
+    ZavBase::SetTimeouts(5000, 15000);
+    std::vector<std::string> errors, repeats;
+    for (size_t i = 0; i < capture.Lines().size(); ++i) {
+        if (capture.Lines()[i].find("http request failed") == std::string::npos) continue;
+        (capture.Levels()[i] == eng::log::Level::Info ? repeats : errors).push_back(capture.Lines()[i]);
+    }
+    ASSERT_EQ(errors.size(), 1u) << capture.Lines().back();
+    ASSERT_EQ(repeats.size(), 1u) << "the log file still has the repeat";
+    EXPECT_NE(errors[0], repeats[0]) << "each line tells how long its try took";
 }
 
 class ZavBaseFiles : public ::testing::Test {
