@@ -14,10 +14,7 @@ void EventBus::Register(std::string_view name, std::string_view group, const voi
 
 Subscription EventBus::Subscribe(std::string_view name, std::string_view group, const void* owner, std::string key,
                                 Handler handler) {
-    auto id = _entries.Add(Entry{std::string(name), std::string(group), std::move(key), owner, std::move(handler)});
-    return Subscription(
-        this, id, [](void* bus, uint64_t i) noexcept { static_cast<EventBus*>(bus)->_entries.Remove(i); },
-        [](const void* bus, uint64_t i) noexcept { return static_cast<const EventBus*>(bus)->_entries.Contains(i); });
+    return _entries.Subscribe(Entry{std::string(name), std::string(group), std::move(key), owner, std::move(handler)});
 }
 
 void EventBus::Remove(std::string_view name, std::string_view group, const void* owner, std::string_view key) {

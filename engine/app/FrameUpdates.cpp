@@ -17,12 +17,7 @@ FrameUpdates::Id FrameUpdates::Add(std::function<void()> callback, int order) {
 }
 
 Subscription FrameUpdates::Subscribe(std::function<void()> callback, int order) {
-    return Subscription(
-        this, Add(std::move(callback), order),
-        [](void* updates, uint64_t id) noexcept { static_cast<FrameUpdates*>(updates)->Remove(id); },
-        [](const void* updates, uint64_t id) noexcept {
-            return static_cast<const FrameUpdates*>(updates)->_callbacks.Contains(id);
-        });
+    return _callbacks.Subscribe(std::move(callback), order);
 }
 
 void FrameUpdates::Remove(Id id) noexcept { _callbacks.Remove(id); }

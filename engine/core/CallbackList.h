@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Subscription.h"
+
 namespace eng {
 
 // Entries that may be added and removed while a pass over them is running (the scheduler's waits,
@@ -41,6 +43,14 @@ public:
         else
             InsertSorted(std::move(entry));
         return id;
+    }
+
+    // Adds an entry that is removed when the returned handle is dropped; the list must outlive it.
+    Subscription Subscribe(T value, int order = 0) {
+        return Subscription(
+            this, Add(std::move(value), order),
+            [](void* list, uint64_t id) noexcept { static_cast<CallbackList*>(list)->Remove(id); },
+            [](const void* list, uint64_t id) noexcept { return static_cast<const CallbackList*>(list)->Contains(id); });
     }
 
     // Unknown or already removed ids are ignored; returns whether an entry was removed.

@@ -91,6 +91,8 @@ bool BoardLocked() {
 }  // namespace
 
 Autoplay& Autoplay::Instance() {
+    // The bus is made first so that it is destroyed last: the start handle may still be held then.
+    (void)eng::EventBus::Main();
     static Autoplay autoplay;
     return autoplay;
 }
@@ -101,7 +103,7 @@ void Autoplay::Install(eng::AppHooks& hooks) {
     hooks.preStart.push_back([](const eng::Options& options) -> std::optional<int> {
         Autoplay& autoplay = Instance();
         if (autoplay._requested > 0 && options.script.empty())
-            eng::EventBus::Main().Register(events::GameStart::Event, &autoplay, &Autoplay::OnGameStart);
+            autoplay._onGameStart = eng::EventBus::Main().Subscribe(events::GameStart::Event, &autoplay, &Autoplay::OnGameStart);
         return std::nullopt;
     });
     auto previous = std::move(hooks.onScriptEnd);
@@ -121,7 +123,7 @@ std::optional<std::string> Autoplay::SetMoves(std::string_view value) {
 }
 
 void Autoplay::OnGameStart(const std::any&) {
-    eng::EventBus::Main().Remove(events::GameStart::Event, this, &Autoplay::OnGameStart);
+    _onGameStart.Dispose();
     Start();
 }
 

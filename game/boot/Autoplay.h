@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Subscription.h"
 #include "engine/runner/Application.h"
 #include "engine/task/Task.h"
 
@@ -46,6 +47,7 @@ private:
     int _played = 0;
     bool _started = false;
     bool _running = false;
+    eng::Subscription _onGameStart;
 };
 
 }  // namespace game

@@ -174,7 +174,6 @@ void GameManager::Awake() {
         BindServices(*registry);
         eng::log::Info("GameManager: bound the services");
     }
-    // Even without services the handlers are registered, so that OnDestroy always has its pairs.
     RegisterHandlers();
     if (!running) {
         eng::log::Error("GameManager: the service registry is not running; the game cannot start");
@@ -242,26 +241,15 @@ void GameManager::CheckedStart() {
 
 void GameManager::RegisterHandlers() {
     eng::EventBus& bus = eng::EventBus::Main();
-    bus.Register(events::U2GDoubleProp::Event, this, &GameManager::OnDoublePropHandler);
-    bus.Register(events::U2GFilterProp::Event, this, &GameManager::OnFilterPropHandler);
-    bus.Register(events::U2GMultipleProp::Event, this, &GameManager::OnMultiplePropHandler);
-    bus.Register(events::U2GShuffleProp::Event, this, &GameManager::OnShufflePropHandler);
-    bus.Register(events::U2GReset::Event, this, &GameManager::OnResetHandler);
-    bus.Register(events::EZAVOpen::Event, this, &GameManager::OnEZAVOpenHandler);
-    bus.Register(events::EADEvent::Event, this, &GameManager::OnAdHandler);
+    _handlers.push_back(bus.Subscribe(events::U2GDoubleProp::Event, this, &GameManager::OnDoublePropHandler));
+    _handlers.push_back(bus.Subscribe(events::U2GFilterProp::Event, this, &GameManager::OnFilterPropHandler));
+    _handlers.push_back(bus.Subscribe(events::U2GMultipleProp::Event, this, &GameManager::OnMultiplePropHandler));
+    _handlers.push_back(bus.Subscribe(events::U2GShuffleProp::Event, this, &GameManager::OnShufflePropHandler));
+    _handlers.push_back(bus.Subscribe(events::U2GReset::Event, this, &GameManager::OnResetHandler));
+    _handlers.push_back(bus.Subscribe(events::EZAVOpen::Event, this, &GameManager::OnEZAVOpenHandler));
+    _handlers.push_back(bus.Subscribe(events::EADEvent::Event, this, &GameManager::OnAdHandler));
 }
 
-void GameManager::RemoveHandlers() {
-    eng::EventBus& bus = eng::EventBus::Main();
-    bus.Remove(events::U2GDoubleProp::Event, this, &GameManager::OnDoublePropHandler);
-    bus.Remove(events::U2GFilterProp::Event, this, &GameManager::OnFilterPropHandler);
-    bus.Remove(events::U2GMultipleProp::Event, this, &GameManager::OnMultiplePropHandler);
-    bus.Remove(events::U2GShuffleProp::Event, this, &GameManager::OnShufflePropHandler);
-    bus.Remove(events::U2GReset::Event, this, &GameManager::OnResetHandler);
-    bus.Remove(events::EZAVOpen::Event, this, &GameManager::OnEZAVOpenHandler);
-    bus.Remove(events::EADEvent::Event, this, &GameManager::OnAdHandler);
-}
-
-void GameManager::OnDestroy() { RemoveHandlers(); }
+void GameManager::OnDestroy() { _handlers.clear(); }
 
 }  // namespace game

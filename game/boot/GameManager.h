@@ -1,7 +1,9 @@
 #pragma once
 #include <any>
+#include <vector>
 
 #include "engine/app/ServiceRegistry.h"
+#include "engine/core/Subscription.h"
 #include "engine/scene/Component.h"
 #include "engine/task/Task.h"
 
@@ -35,7 +37,8 @@ public:
 
 private:
     void RegisterHandlers();
-    void RemoveHandlers();
+
+    std::vector<eng::Subscription> _handlers;  // removed when dropped
 };
 
 }  // namespace game

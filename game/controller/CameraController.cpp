@@ -13,10 +13,8 @@ CameraController::CameraController() : _mainCamera(eng::Camera::Main()) {
     eng::Int2 screen = eng::Platform::ScreenSize();
     _screenWidth = float(screen.x);
     _screenHeight = float(screen.y);
-    eng::EventBus::Main().Register(eng::ScreenResizedEvent, this, &CameraController::OnScreenResized);
+    _onResized = eng::EventBus::Main().Subscribe(eng::ScreenResizedEvent, this, &CameraController::OnScreenResized);
 }
-
-CameraController::~CameraController() { Dispose(); }
 
 void CameraController::OnScreenResized(const std::any&) {
     const eng::Int2 screen = eng::Platform::ScreenSize();
@@ -53,7 +51,7 @@ void CameraController::Init(Bounds view) {
 }
 
 void CameraController::Dispose() {
-    eng::EventBus::Main().Remove(eng::ScreenResizedEvent, this, &CameraController::OnScreenResized);
+    _onResized.Dispose();
     _mainCamera = nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "controller/ICamera.h"
 #include "engine/app/ServiceRegistry.h"
+#include "engine/core/Subscription.h"
 #include "engine/scene/Ref.h"
 
 namespace game {
@@ -18,7 +19,6 @@ public:
     static constexpr float WideOrthographicSize = 10.8f;
 
     CameraController();
-    ~CameraController() override;
 
     eng::Camera* UICamera() const override { return _uiCamera.get(); }
     eng::Vec3 GameScreenToWorldPoint(eng::Vec3 pos) override;
@@ -39,6 +39,7 @@ private:
     float _screenWidth;
     float _screenHeight;
     std::optional<Bounds> _view;  // the view of the last Init
+    eng::Subscription _onResized;
 };
 
 }  // namespace game

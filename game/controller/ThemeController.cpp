@@ -1,7 +1,5 @@
 #include "controller/ThemeController.h"
 
-#include <algorithm>
-
 #include "core/GameEvents.h"
 #include "engine/runner/Dump.h"
 
@@ -31,8 +29,8 @@ void ThemeController::Unhook() {
 
 void ThemeController::Dispose() {
     Unhook();
-    _positives.clear();
-    _negatives.clear();
+    _positives.Clear();
+    _negatives.Clear();
 }
 
 bool ThemeController::DarkTheme() const { return _global->Dark(); }
@@ -41,14 +39,13 @@ eng::Color ThemeController::GetPositivesColor() const { return Parse(DarkTheme()
 
 eng::Color ThemeController::GetNegativesColor() const { return Parse(DarkTheme() ? DarkNegative : LightNegative); }
 
-void ThemeController::Add(std::vector<Entry>& set, const void* owner, std::string key, ColorCallback callback) {
-    auto it = std::find_if(set.begin(), set.end(), [&](const Entry& e) { return e.owner == owner && e.key == key; });
-    if (it != set.end()) return;
-    set.push_back({owner, std::move(key), std::move(callback)});
+void ThemeController::Add(Set& set, const void* owner, std::string key, ColorCallback callback) {
+    if (set.CountIf([&](const Entry& e) { return e.owner == owner && e.key == key; }) > 0) return;
+    set.Add({owner, std::move(key), std::move(callback)});
 }
 
-void ThemeController::Drop(std::vector<Entry>& set, const void* owner, std::string_view key) {
-    std::erase_if(set, [&](const Entry& e) { return e.owner == owner && e.key == key; });
+void ThemeController::Drop(Set& set, const void* owner, std::string_view key) {
+    set.RemoveIf([&](const Entry& e) { return e.owner == owner && e.key == key; });
 }
 
 void ThemeController::RegisterPositive(const void* owner, std::string key, ColorCallback callback) {
@@ -63,13 +60,20 @@ void ThemeController::RemovePositive(const void* owner, std::string_view key) { 
 
 void ThemeController::RemoveNegative(const void* owner, std::string_view key) { Drop(_negatives, owner, key); }
 
-// A callback may register or remove others while it runs, so each push walks a copy of its set.
-void ThemeController::Push(const std::vector<Entry>& set, std::string_view html) {
-    std::vector<Entry> callbacks = set;
-    for (const Entry& e : callbacks) {
-        std::optional<eng::Color> color = eng::Color::FromHtml(html);
-        if (color) e.callback(*color);
-    }
+eng::Subscription ThemeController::SubscribePositive(ColorCallback callback) {
+    return _positives.Subscribe({nullptr, {}, std::move(callback)});
+}
+
+eng::Subscription ThemeController::SubscribeNegative(ColorCallback callback) {
+    return _negatives.Subscribe({nullptr, {}, std::move(callback)});
+}
+
+// A callback may subscribe or drop others while it runs: a dropped one is not called again in the
+// same push, a new one hears from the next change on.
+void ThemeController::Push(Set& set, std::string_view html) {
+    std::optional<eng::Color> color = eng::Color::FromHtml(html);
+    if (!color) return;
+    set.ForEach([&](Entry& e) { e.callback(*color); });
 }
 
 void ThemeController::OnThemeHandler(const std::any&) {

@@ -1,12 +1,11 @@
 #pragma once
-#include <vector>
-
-#include "engine/core/Subscription.h"
 #include <any>
 #include <vector>
 
 #include "controller/ITheme.h"
 #include "engine/app/ServiceRegistry.h"
+#include "engine/core/CallbackList.h"
+#include "engine/core/Subscription.h"
 #include "progress/IGlobal.h"
 
 namespace game {
@@ -30,10 +29,14 @@ public:
     void RegisterNegative(const void* owner, std::string key, ColorCallback callback) override;
     void RemovePositive(const void* owner, std::string_view key) override;
     void RemoveNegative(const void* owner, std::string_view key) override;
+    eng::Subscription SubscribePositive(ColorCallback callback) override;
+    eng::Subscription SubscribeNegative(ColorCallback callback) override;
     using ITheme::RegisterNegative;
     using ITheme::RegisterPositive;
     using ITheme::RemoveNegative;
     using ITheme::RemovePositive;
+    using ITheme::SubscribeNegative;
+    using ITheme::SubscribePositive;
 
     void Dispose() override;
 
@@ -41,20 +44,22 @@ private:
     // The dump shows the newest instance; an older one going away must not take its section along.
     static inline const ThemeController* s_dumpOwner = nullptr;
     void DropDumpSection();
+    // A subscribed entry has no owner; only registered ones are looked up by owner and key.
     struct Entry {
         const void* owner;
         std::string key;
         ColorCallback callback;
     };
-    static void Add(std::vector<Entry>& set, const void* owner, std::string key, ColorCallback callback);
-    static void Drop(std::vector<Entry>& set, const void* owner, std::string_view key);
-    static void Push(const std::vector<Entry>& set, std::string_view html);
+    using Set = eng::CallbackList<Entry>;
+    static void Add(Set& set, const void* owner, std::string key, ColorCallback callback);
+    static void Drop(Set& set, const void* owner, std::string_view key);
+    static void Push(Set& set, std::string_view html);
     void OnThemeHandler(const std::any& payload);
     void Unhook();
 
     IGlobal* _global;
-    std::vector<Entry> _positives;
-    std::vector<Entry> _negatives;
+    Set _positives;
+    Set _negatives;
     std::vector<eng::Subscription> _handlers;  // event handlers, removed when dropped
 };
 

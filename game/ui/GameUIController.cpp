@@ -53,24 +53,14 @@ GameUIController::GameUIController(ILevel& level, ITheme& theme, ICamera& camera
     _handlers.push_back(bus.Subscribe(events::EZAVOpen::Event, this, &GameUIController::OnZavOpenHandler));
     _handlers.push_back(bus.Subscribe(events::EPropNumRefresh::Event, this, &GameUIController::OnPropNumRefreshHandler));
     _handlers.push_back(bus.Subscribe(events::EZavPPBalance::Event, this, &GameUIController::OnPPBalanceHandler));
-    _theme->RegisterPositive(this, &GameUIController::OnPositive);
-    _theme->RegisterNegative(this, &GameUIController::OnNegative);
+    _handlers.push_back(_theme->SubscribePositive(this, &GameUIController::OnPositive));
+    _handlers.push_back(_theme->SubscribeNegative(this, &GameUIController::OnNegative));
     ScreenDump::Install();
     ScreenDump::Track("GameUI");
 }
 
-GameUIController::~GameUIController() { Unhook(); }
-
-void GameUIController::Unhook() {
-    _handlers.clear();
-    if (_theme) {
-        _theme->RemovePositive(this, &GameUIController::OnPositive);
-        _theme->RemoveNegative(this, &GameUIController::OnNegative);
-    }
-}
-
 void GameUIController::Dispose() {
-    Unhook();
+    _handlers.clear();
     _level = nullptr;
     _audio = nullptr;
     _theme = nullptr;

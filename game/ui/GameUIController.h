@@ -28,7 +28,6 @@ public:
 
     GameUIController(ILevel& level, ITheme& theme, ICamera& camera, IAudio& audio, eng::AssetLoader& vfs,
                      IZavController& zav, IRewardAnimationCon& rewardAnimation, IGlobal& global);
-    ~GameUIController() override;
 
     eng::Task<> PreLoad(bool visible) override;
     void Lock() override;
@@ -63,7 +62,6 @@ private:
     void OnPropNumRefreshHandler(const std::any& payload);
     void OnPositive(const eng::Color& color);
     void OnNegative(const eng::Color& color);
-    void Unhook();
     // The buttons work only while the game runs and the board does not hold them.
     void ApplyLock();
 
@@ -76,7 +74,7 @@ private:
     IGlobal* _global;
     bool _running = false;
     bool _boardLocked = false;
-    std::vector<eng::Subscription> _handlers;  // event handlers, removed when dropped
+    std::vector<eng::Subscription> _handlers;  // event and theme handlers, removed when dropped
 };
 
 }  // namespace game

@@ -18,8 +18,6 @@ namespace game {
 template <class T>
 class ThemedScreenController : public UIController<T> {
 public:
-    ~ThemedScreenController() override { Unhook(); }
-
     void Dispose() override {
         Unhook();
         _theme = nullptr;
@@ -32,8 +30,8 @@ protected:
     ThemedScreenController(eng::AssetLoader& vfs, ITheme& theme, ICamera& camera, const char* name,
                            bool usesPositive)
         : UIController<T>(vfs), _theme(&theme), _camera(&camera), _usesPositive(usesPositive) {
-        _theme->RegisterPositive(this, &ThemedScreenController::OnPositive);
-        _theme->RegisterNegative(this, &ThemedScreenController::OnNegative);
+        _onPositive = _theme->SubscribePositive(this, &ThemedScreenController::OnPositive);
+        _onNegative = _theme->SubscribeNegative(this, &ThemedScreenController::OnNegative);
         _onChangeUI =
             eng::EventBus::Main().Subscribe(events::U2UChangeUI::Event, this, &ThemedScreenController::OnChangeUIHandler);
         ScreenDump::Track(name);
@@ -65,16 +63,16 @@ private:
         if (T* view = this->UI.get()) view->SetNegative(color);
     }
     void Unhook() {
-        if (_theme) {
-            _theme->RemovePositive(this, &ThemedScreenController::OnPositive);
-            _theme->RemoveNegative(this, &ThemedScreenController::OnNegative);
-        }
+        _onPositive.Dispose();
+        _onNegative.Dispose();
         _onChangeUI.Dispose();
     }
 
     ITheme* _theme;
     ICamera* _camera;
     bool _usesPositive;
+    eng::Subscription _onPositive;
+    eng::Subscription _onNegative;
     eng::Subscription _onChangeUI;
 };
 

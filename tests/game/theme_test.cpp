@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "controller/ThemeController.h"
 #include "core/GameEvents.h"
 #include "progress/GlobalController.h"
@@ -103,4 +105,57 @@ TEST_F(ThemeTest, DumpSection) {
     EXPECT_EQ(eng::Dump::Build()["theme"], (eng::Json{{"dark", true}, {"positive", "#FFFFFF"}, {"negative", "#2C2C2C"}}));
     Toggle();
     EXPECT_EQ(eng::Dump::Build()["theme"], (eng::Json{{"dark", false}, {"positive", "#323232"}, {"negative", "#FFFFFF"}}));
+}
+
+TEST_F(ThemeTest, ASubscriptionLastsAsLongAsItsHandle) {
+    Screen a;
+    eng::Subscription positive = _theme->SubscribePositive(&a, &Screen::OnPositive);
+    {
+        eng::Subscription negative = _theme->SubscribeNegative(&a, &Screen::OnNegative);
+        Toggle();
+    }
+    Toggle();
+    positive.Dispose();
+    Toggle();
+    EXPECT_EQ(a.calls, (std::vector<std::string>{"+#323232", "-#FFFFFF", "+#FFFFFF"}));
+}
+
+// Screens that subscribe or drop handles from inside a colour push.
+TEST_F(ThemeTest, HandlesChangedDuringAPushTakeEffectAsTheyShould) {
+    struct Case {
+        const char* name;
+        bool secondFromStart;
+        // What the first callback does to the second handle (or to itself) during the push.
+        std::function<void(eng::Subscription& self, eng::Subscription& other)> during;
+        std::vector<std::string> firstPush, secondPush;
+    };
+    std::vector<std::string> heard;
+    const std::vector<Case> cases = {
+        {"drops the next one: it is not called in the same push", true,
+         [](eng::Subscription&, eng::Subscription& other) { other.Dispose(); }, {"first"}, {"first"}},
+        {"drops itself: the others still hear", true,
+         [](eng::Subscription& self, eng::Subscription&) { self.Dispose(); }, {"first", "second"}, {"second"}},
+        {"subscribes a new one: it hears from the next change on", false,
+         [&](eng::Subscription&, eng::Subscription& other) {
+             if (!other.Active())
+                 other = _theme->SubscribePositive([&](const eng::Color&) { heard.push_back("second"); });
+         },
+         {"first"}, {"first", "second"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        eng::Subscription first, second;
+        first = _theme->SubscribePositive([&](const eng::Color&) {
+            heard.push_back("first");
+            c.during(first, second);
+        });
+        if (c.secondFromStart)
+            second = _theme->SubscribePositive([&](const eng::Color&) { heard.push_back("second"); });
+        Toggle();
+        EXPECT_EQ(heard, c.firstPush);
+        heard.clear();
+        Toggle();
+        EXPECT_EQ(heard, c.secondPush);
+    }
 }
