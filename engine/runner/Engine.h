@@ -84,6 +84,8 @@ public:
     // the scenes, then whatever their destruction started; last the devices and SDL.
     void Shutdown();
 
+    // The browser's loop runs the frames itself and reads the run's options here.
+    const Options& GetOptions() const { return _options; }
     bool InBackground() const { return _background; }
     // Draws the current state (also with --no-render) and writes it as a PNG; returns the error text.
     std::optional<std::string> SaveScreenshot(const std::filesystem::path& file);
