@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controller/ITouch.h"
+#include "core/ConstGame.h"
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
 #include "engine/core/Log.h"
@@ -84,6 +85,10 @@ void CommandController::Loop() {
         // One board change at a time: a merge, fall or prop that meets the board held by another
         // waits at the head of the queue, and what came after it waits behind it.
         if (CommandQueue::ChangesBoard(StateOf(_waitDatas.Front())) && BoardBusy()) return;
+        // A prop granted while a merge or a filter had emptied cells was queued before the fall
+        // that fills them: that fall finishes the change that queued it and goes first, since a
+        // shuffle, filter or double on a board with holes leaves cells no ball ever reaches.
+        if (IsProp(StateOf(_waitDatas.Front())) && BoardHasHoles()) _waitDatas.BringForward(CState::Fall);
         CommandData data = _waitDatas.Pop();
         try {
             if (StateOf(data) != CState::Hit) _hitHandler->OnUnHit();
@@ -94,6 +99,20 @@ void CommandController::Loop() {
             eng::log::Error(std::string("command ") + std::to_string(int(StateOf(data))) + " failed: " + e.what());
         }
     }
+}
+
+bool CommandController::IsProp(CState state) {
+    return state == CState::PropShuffle || state == CState::PropFilter || state == CState::PropDouble;
+}
+
+bool CommandController::BoardHasHoles() {
+    eng::ServiceRegistry* registry = eng::ServiceRegistry::Main();
+    if (!registry || !registry->IsBuilt<INode>()) return false;
+    INode& pool = registry->Get<INode>();
+    for (int y = 0; y < ConstGame::Row; ++y)
+        for (int x = 0; x < ConstGame::Column; ++x)
+            if (pool.GetValue(x, y) <= 0) return true;
+    return false;
 }
 
 bool CommandController::BoardBusy() {

@@ -57,6 +57,9 @@ private:
     void Dispatch(CommandData& data);
     void StopLoop();
     static bool BoardBusy();
+    static bool IsProp(CState state);
+    // Some cell of the board holds no value: a merge or a filter has emptied it and its fall is due.
+    static bool BoardHasHoles();
     // Debug builds: the board's invariant after every command, a fault logged once per change.
     void CheckBoard(CState after);
 

@@ -34,6 +34,17 @@ public:
         if (ChangesBoard(StateOf(data))) --_boardChanges;
         return data;
     }
+    // Moves the oldest record of `state` to the front, the others keeping their order; false when
+    // none is queued.
+    bool BringForward(CState state) {
+        size_t k = 0;
+        while (k < _count && StateOf(_slots[(_head + k) % _slots.size()]) != state) ++k;
+        if (k == _count) return false;
+        CommandData moved = std::move(_slots[(_head + k) % _slots.size()]);
+        for (; k > 0; --k) _slots[(_head + k) % _slots.size()] = std::move(_slots[(_head + k - 1) % _slots.size()]);
+        _slots[_head] = std::move(moved);
+        return true;
+    }
     void Clear() {
         while (!Empty()) Pop();
         _head = 0;

@@ -18,6 +18,7 @@
 #include "handler/ConnectHandler.h"
 #include "handler/DoubleHandler.h"
 #include "handler/FallHandler.h"
+#include "handler/BallsAtRest.h"
 #include "handler/FilterHandler.h"
 #include "handler/HitHandler.h"
 #include "handler/ICommand.h"
@@ -421,6 +422,15 @@ void StageController::Reset() {
             _nodePool->ResetNode(KindOf(i < states.size() ? states[i] : 0), std::min(value, ConstGame::MaxLabelledValue),
                                  x, y);
         }
+    HoldWhileTurning().Forget();
+}
+
+eng::Task<> StageController::HoldWhileTurning() {
+    // The records hold the new board at once, the labels follow half-way through each ball's
+    // turn; play resumes right after the reset, so the board stays held until every ball is done.
+    Lock();
+    co_await BallsAtRest(*this, NState::Double);
+    Unlock();
 }
 
 void StageController::Dispose() {

@@ -97,6 +97,8 @@ private:
     // Fire-and-forget: `node` plays its leaving animation (a merge fly or the filter's shrink) and
     // goes back to the pool.
     eng::Task<> LeaveBoard(eng::Int2 crood, Node* node, eng::Task<> animation);
+    // Holds the board while the balls play their reset turn.
+    eng::Task<> HoldWhileTurning();
 
     int _row = 0;
     int _column = 0;

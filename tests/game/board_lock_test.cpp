@@ -2,15 +2,18 @@
 // with the board's invariant looked at after every frame while the moves and props overlap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BoardWatch.h"
 #include "handler/ICommand.h"
 #include "node/Node.h"
 #include "progress/ILevel.h"
+#include "stage/IStage.h"
 #include "ui_Kit.h"
 
 using game_test::Board;
@@ -41,6 +44,16 @@ protected:
         ASSERT_EQ(_watch->Fault(), "") << "open: " << _watch->OpenInputs();
     }
     int Uses(const char* prop) { return Dump()["global"][prop].get<int>(); }
+    // Two side-by-side cells of equal value, a chain the finger can draw.
+    static std::optional<std::pair<eng::Int2, eng::Int2>> EqualNeighbours(const std::vector<int>& values) {
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 4; ++x)
+                if (values[size_t(x + 5 * y)] == values[size_t(x + 1 + 5 * y)]) return std::pair{eng::Int2{x, y}, eng::Int2{x + 1, y}};
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                if (values[size_t(x + 5 * y)] == values[size_t(x + 5 * y + 5)]) return std::pair{eng::Int2{x, y}, eng::Int2{x, y + 1}};
+        return std::nullopt;
+    }
 
     std::optional<game_test::BoardWatch> _watch;
 };
@@ -133,4 +146,98 @@ TEST_F(BoardLockTest, AChainRightAfterADoubleCountsTheRaisedValues) {
     EXPECT_EQ(Value(1, 0), 7);
     EXPECT_EQ(NodeAt(1, 0)->P(), 7);
     EXPECT_EQ(_watch->Fault(), "");
+}
+
+// A confirmed reset turns every ball to its new value while play resumes at once: the board stays
+// closed until the last ball shows its new value, and a drag in that time changes nothing.
+TEST_F(BoardLockTest, TheResetTurnKeepsTheBoardClosedUntilEveryBallShowsItsNewValue) {
+    for (int frameMs : {16, 8}) {
+        SCOPED_TRACE(testing::Message() << frameMs << " ms a frame");
+        ASSERT_NO_FATAL_FAILURE(Start({.board = TwoFives(), .level = {{"Score", 500}}, .frameMs = frameMs}));
+        ASSERT_NO_FATAL_FAILURE(ClickChecked("GameUI/PauseBtn"));
+        ASSERT_NO_FATAL_FAILURE(Play(400));
+        ASSERT_NO_FATAL_FAILURE(ClickChecked("SettingUI/ResetBtn"));
+        ASSERT_NO_FATAL_FAILURE(ClickChecked("ResetUI/ResetBtn"));
+        std::vector<int> dealt = Values();
+        ASSERT_NO_FATAL_FAILURE(Play(100));
+        EXPECT_EQ(_watch->OpenInputs(), "") << "the board opened before the turn ended";
+        std::optional<std::pair<eng::Int2, eng::Int2>> pair = EqualNeighbours(dealt);
+        ASSERT_TRUE(pair) << "the dealt board holds no move";
+        ASSERT_NO_FATAL_FAILURE(Drag({pair->first, pair->second}));
+        ASSERT_NO_FATAL_FAILURE(Play(600));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Values(), dealt) << "a drag got through while the balls turned";
+        EXPECT_EQ(Get<game::ILevel>().Score(), 0);
+        EXPECT_EQ(_watch->OpenInputs(), "touch ShuffleBtn FilterBtn DoubleBtn MultipleBtn ");
+        Restart();
+    }
+}
+
+// A prop can be granted at any moment: an advert's reward arrives when the advert says so, and a
+// milestone of the reward card is claimed with a tap the board's lock does not cover. Granted
+// while a merge still waits for its fall, it runs once the fall has filled the board again: on a
+// board with holes a shuffle, filter or double would leave cells that a ball never reaches.
+TEST_F(BoardLockTest, APropGrantedBetweenAMergeAndItsFallRunsOnTheRefilledBoard) {
+    auto reward = [](const char* placement) {
+        return [placement] {
+            eng::EventBus::Main().Raise(game::events::EADEvent::Event,
+                                        game::events::EADEvent{placement, game::events::ADStatus::GIVEN});
+        };
+    };
+    auto sorted = [this] {
+        std::vector<int> values = Values();
+        for (int i = 1; i < 25; ++i)
+            if (values[size_t(i % 5 + 5 * (4 - i / 5))] < values[size_t((i - 1) % 5 + 5 * (4 - (i - 1) / 5))]) return false;
+        return true;
+    };
+    auto lowest = [this] {
+        std::vector<int> values = Values();
+        return *std::min_element(values.begin(), values.end());
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> grant;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a shuffle", reward("ShuffleProp"), [&] { EXPECT_TRUE(sorted()) << "the shuffle was lost"; }},
+        {"a filter", reward("FilterProp"),
+         [&] {
+             EXPECT_EQ(Get<game::ILevel>().MinValue(), 2);
+             EXPECT_GE(lowest(), 2) << "the filter was lost";
+         }},
+        {"two filters at once",
+         [&] {
+             reward("FilterProp")();
+             reward("FilterProp")();
+         },
+         [&] {
+             EXPECT_EQ(Get<game::ILevel>().MinValue(), 3);
+             EXPECT_GE(lowest(), 3) << "a filter was lost";
+         }},
+        {"a double", reward("DoubleProp"), [&] { EXPECT_GE(lowest(), 2) << "the double was lost"; }},
+        {"a multiple", reward("MultipleProp"), [&] { EXPECT_EQ(Get<game::ILevel>().Multiple(), 2); }},
+        {"a milestone's shuffle use",
+         [] { eng::EventBus::Main().Raise(game::events::U2GGainProgress::Event, game::events::U2GGainProgress{1}); },
+         [&] {
+             EXPECT_EQ(Uses("PropShuffleNum"), 1);
+             EXPECT_TRUE(Dump()["global"]["Progress1"].get<bool>());
+         }},
+    };
+    for (int frameMs : {16, 8})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << frameMs << " ms a frame");
+            ASSERT_NO_FATAL_FAILURE(Start({.board = TwoFives(), .level = {{"Level", 3}}, .frameMs = frameMs}));
+            ASSERT_NO_FATAL_FAILURE(Drag({{0, 0}, {1, 0}}));
+            for (int i = 0; i < 10 && !Get<game::IStage>().Busy(); ++i) Frame();
+            ASSERT_TRUE(Get<game::IStage>().Busy()) << "the merge did not start";
+            ASSERT_NO_FATAL_FAILURE(Play(3 * frameMs));
+            c.grant();
+            ASSERT_NO_FATAL_FAILURE(Play(1500));
+            ASSERT_TRUE(WaitIdle());
+            EXPECT_EQ(_watch->Fault(), "");
+            EXPECT_GT(Get<game::ILevel>().Score(), 0) << "the merge was lost";
+            c.check();
+            Restart();
+        }
 }

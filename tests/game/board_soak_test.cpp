@@ -1,5 +1,7 @@
 // A long seeded session of play: chains, stray drags, taps and double taps on the four props (all
-// free), pauses and resumes, each started at a random frame whether or not the board is busy. After
+// free), props granted by an advert's reward and milestones claimed at any moment, resets through
+// the pause and reset screens, pauses and resumes, each started at a random frame whether or not
+// the board is busy; the level rises on the way, since the bar starts nearly full. After
 // every frame the board must be sound (BoardInvariant), and at rest the saved board must be the one
 // on screen. Played at 60 and at 120 frames a second, since a step of 8 ms opens windows a step of
 // 16 ms steps over.
@@ -8,6 +10,8 @@
 // seed of the hand (default 20261224).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <any>
 #include <cstdlib>
 #include <deque>
 #include <optional>
@@ -32,22 +36,36 @@ int FromEnvironment(const char* name, int fallback) {
 
 // One frame of the scripted hand: where the pointer goes and whether it goes down or up there.
 struct Step {
-    enum Kind { Down, Move, Up, Tap, Wait, Pause, Resume } kind;
+    enum Kind { Down, Move, Up, Tap, Wait, Pause, Resume, Reward, Milestone } kind;
     eng::Vec2 at{};
+    int which = 0;  // the prop an advert rewards, the milestone claimed
 };
+
+// The prop placements an advert's reward names.
+constexpr const char* Placements[] = {"ShuffleProp", "FilterProp", "DoubleProp", "MultipleProp"};
 
 class BoardSoakTest : public ui_test::UiGameTest, public ::testing::WithParamInterface<int> {
 protected:
     void Start() {
         const int many = 100000;
-        ASSERT_NO_FATAL_FAILURE(Boot({.global = {{"PropShuffleNum", many},
+        ASSERT_NO_FATAL_FAILURE(Boot({.level = {{"LevelStep", 35}},
+                                      .global = {{"PropShuffleNum", many},
                                                   {"PropFilterNum", many},
                                                   {"PropDoubleNum", many},
                                                   {"PropMultipleNum", many}},
                                       .seed = 11,
                                       .frameMs = GetParam()}));
+        RunMs(1200);  // the pause and reset screens finish loading after the start
+        eng::EventBus& bus = eng::EventBus::Main();
+        bus.Register("U2GReset", eng::EventBus::DefaultGroup, this, "soak", [this](const std::any&) { ++_resets; });
+        bus.Register("GameLevelUp", eng::EventBus::DefaultGroup, this, "soak", [this](const std::any& payload) {
+            if (auto* e = eng::As<game::events::GameLevelUp>(payload); e && e->LevelUp) ++_levelUps;
+        });
         for (const char* name : game_test::BoardWatch::Props)
-            _propAt.push_back(Find(std::string("GameUI/") + name)->GetComponent<eng::RectTransform>()->ScreenRect().Center());
+            _propAt.push_back(At(std::string("GameUI/") + name));
+        _pauseAt = At("GameUI/PauseBtn");
+        _resetAt = At("SettingUI/ResetBtn");
+        _confirmAt = At("ResetUI/ResetBtn");
         _watch.emplace();
     }
 
@@ -103,6 +121,16 @@ protected:
                 _plan.push_back({Step::Down, at});
                 _plan.push_back({Step::Up, at});
             }
+        } else if (roll < 72) {
+            _plan.push_back({Step::Reward, {}, Pick(4)});
+        } else if (roll < 73) {
+            _plan.push_back({Step::Milestone, {}, 1 + Pick(5)});
+        } else if (roll < 74) {
+            // Only a board at rest lets the pause through; otherwise these taps land on the game
+            // screen like any stray tap.
+            PlanTap(_pauseAt, 30);
+            PlanTap(_resetAt, 10);
+            PlanTap(_confirmAt, 0);
         } else if (roll < 76) {
             _plan.push_back({Step::Pause, {}});
             for (int i = Pick(40); i > 0; --i) _plan.push_back({Step::Wait, {}});
@@ -124,8 +152,25 @@ protected:
             case Step::Wait: break;
             case Step::Pause: eng::EventBus::Main().Raise(game::events::GameEnd::Event); break;
             case Step::Resume: eng::EventBus::Main().Raise(game::events::GameStart::Event); break;
+            case Step::Reward:
+                eng::EventBus::Main().Raise(game::events::EADEvent::Event,
+                                            game::events::EADEvent{Placements[step.which], game::events::ADStatus::GIVEN});
+                break;
+            case Step::Milestone:
+                eng::EventBus::Main().Raise(game::events::U2GGainProgress::Event,
+                                            game::events::U2GGainProgress{step.which});
+                break;
         }
     }
+
+    // A press and its release, then `waits` frames.
+    void PlanTap(eng::Vec2 at, int waits) {
+        _plan.push_back({Step::Down, at});
+        _plan.push_back({Step::Up, at});
+        for (int i = waits; i > 0; --i) _plan.push_back({Step::Wait, {}});
+    }
+    // Where a tap on the object lands, shown or not.
+    eng::Vec2 At(const std::string& path) { return FindAny(path)->GetComponent<eng::RectTransform>()->ScreenRect().Center(); }
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(_random); }
 
@@ -133,6 +178,10 @@ protected:
     std::deque<Step> _plan;
     std::optional<game_test::BoardWatch> _watch;
     std::vector<eng::Vec2> _propAt;
+    eng::Vec2 _pauseAt, _resetAt, _confirmAt;
+    double _bestScore = 0;
+    int _resets = 0;
+    int _levelUps = 0;
 };
 
 }  // namespace
@@ -149,11 +198,17 @@ TEST_P(BoardSoakTest, EveryFrameOfALongRandomSessionKeepsTheBoardSound) {
         std::string fault = _watch->Fault();
         ASSERT_EQ(fault, "") << "frame " << frame << " at " << GetParam() << " ms a frame, after step " << step.kind
                              << "; open: " << _watch->OpenInputs();
+        _bestScore = std::max(_bestScore, Get<game::ILevel>().Score());
     }
     eng::EventBus::Main().Raise(game::events::GameStart::Event);
     ASSERT_TRUE(WaitIdle(20000)) << "the board never came to rest";
     EXPECT_EQ(_watch->Fault(), "");
-    EXPECT_GT(Get<game::ILevel>().Score(), 0) << "the session played no move at all";
+    EXPECT_GT(std::max(_bestScore, Get<game::ILevel>().Score()), 0) << "the session played no move at all";
+    // A session of the default length meets the rarer paths too, or it would not test them.
+    if (frames >= 6000) {
+        EXPECT_GT(_resets, 0) << "no reset got through";
+        EXPECT_GT(_levelUps, 0) << "the level never rose";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, BoardSoakTest, ::testing::Values(16, 8),
