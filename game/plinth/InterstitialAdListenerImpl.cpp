@@ -1,41 +1,21 @@
 #include "plinth/InterstitialAdListenerImpl.h"
 
-#include "plinth/AdLogParams.h"
-#include "plinth/MainThreadDispatcher.h"
 #include "plinth/MediationInterController.h"
-#include "plinth/Plinth.h"
 #include "plinth/PlinthBase.h"
 
 namespace PlinthNS {
 
-void InterstitialAdListenerImpl::SetAdEntry(std::string adEntry) {
-    std::lock_guard lock(_mutex);
-    _adEntry = std::move(adEntry);
-}
-
-std::string InterstitialAdListenerImpl::AdEntry() const {
-    std::lock_guard lock(_mutex);
-    return _adEntry;
-}
-
 void InterstitialAdListenerImpl::onInterstitialAdLoaded(const std::string& placementId) {
-    PlinthBase::Log("[inter]Interstitial ad load!");
-    Plinth::Log(PlinthEvent::AD_LOAD, AdLogParams::Load(placementId, PlinthAdType::interstitial));
-    _controller.status = LoadingStatus::SUCCESS;
+    _controller.Loaded("[inter]Interstitial ad load!", placementId);
 }
 
 void InterstitialAdListenerImpl::onInterstitialAdLoadFail(const std::string& placementId, const AdError& error) {
-    PlinthBase::Log("[inter]onInterstitialAdLoadFail " + placementId + " " + error.code + " " + error.message);
-    Plinth::Log(PlinthEvent::AD_LOAD_FAIL, AdLogParams::LoadFail(placementId, PlinthAdType::interstitial, error));
-    _controller.status = LoadingStatus::FAILED;
+    _controller.LoadFailed("onInterstitialAdLoadFail", placementId, error);
 }
 
 void InterstitialAdListenerImpl::onInterstitialAdShow(const std::string& placementId, const AdCallbackInfo& info) {
-    PlinthBase::Log("[inter]Interstitial ad show!");
-    _controller.isPlaying = true;
-    Plinth::Log(PlinthEvent::AD_SHOW, AdLogParams::Show(info, placementId, PlinthAdType::interstitial));
     MediationInterController& c = _controller;
-    MainThreadDispatcher::RunNextFrame(c.GetGuard(), [&c, entry = AdEntry(), info] {
+    c.Started("[inter]Interstitial ad show!", placementId, info, [&c, info](const std::string& entry) {
         if (c.listener) c.listener->onInterstitialAdShow(entry, info);
     });
 }
@@ -45,20 +25,15 @@ void InterstitialAdListenerImpl::onInterstitialAdFailedToShow(const std::string&
 }
 
 void InterstitialAdListenerImpl::onInterstitialAdClose(const std::string&, const AdCallbackInfo& info) {
-    PlinthBase::Log("[inter]Interstitial ad close!");
     MediationInterController& c = _controller;
-    MainThreadDispatcher::RunNextFrame(c.GetGuard(), [&c, entry = AdEntry(), info] {
-        c.isPlaying = false;
-        c.TryLoad();
+    c.Closed("[inter]Interstitial ad close!", [&c, info](const std::string& entry) {
         if (c.listener) c.listener->onInterstitialAdClose(entry, info);
     });
 }
 
 void InterstitialAdListenerImpl::onInterstitialAdClick(const std::string& placementId, const AdCallbackInfo& info) {
-    PlinthBase::Log("[inter]Interstitial ad click!");
-    Plinth::Log(PlinthEvent::AD_CLICK, AdLogParams::Show(info, placementId, PlinthAdType::interstitial));
     MediationInterController& c = _controller;
-    MainThreadDispatcher::RunNextFrame(c.GetGuard(), [&c, entry = AdEntry(), info] {
+    c.Clicked("[inter]Interstitial ad click!", placementId, info, [&c, info](const std::string& entry) {
         if (c.listener) c.listener->onInterstitialAdClick(entry, info);
     });
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <mutex>
 #include <string>
 
 #include "plinth/MediationSdk.h"
@@ -13,9 +12,6 @@ class InterstitialAdListenerImpl : public InterstitialSdkListener {
 public:
     explicit InterstitialAdListenerImpl(MediationInterController& controller) : _controller(controller) {}
 
-    void SetAdEntry(std::string adEntry);
-    std::string AdEntry() const;
-
     void onInterstitialAdLoaded(const std::string& placementId) override;
     void onInterstitialAdLoadFail(const std::string& placementId, const AdError& error) override;
     void onInterstitialAdShow(const std::string& placementId, const AdCallbackInfo& info) override;
@@ -28,8 +24,6 @@ public:
 
 private:
     MediationInterController& _controller;
-    mutable std::mutex _mutex;
-    std::string _adEntry;
 };
 
 }  // namespace PlinthNS

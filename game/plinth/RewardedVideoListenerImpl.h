@@ -1,5 +1,4 @@
 #pragma once
-#include <mutex>
 #include <string>
 
 #include "plinth/MediationSdk.h"
@@ -8,15 +7,11 @@ namespace PlinthNS {
 
 class MediationRewardController;
 
-// The rewarded controller's SDK listener. Callbacks may come on any SDK thread: they update the
-// controller's status and log at once, and reach the game one frame later on the main thread.
+// The rewarded controller's SDK listener: turns each callback into the controller's shared
+// reaction, with the rewarded video's own log lines and game listener calls.
 class RewardedVideoListenerImpl : public RewardedVideoSdkListener {
 public:
     explicit RewardedVideoListenerImpl(MediationRewardController& controller) : _controller(controller) {}
-
-    // The placement name of the game's current show request.
-    void SetAdEntry(std::string adEntry);
-    std::string AdEntry() const;
 
     void onRewardedVideoAdLoaded(const std::string& placementId) override;
     void onRewardedVideoAdLoadFail(const std::string& placementId, const AdError& error) override;
@@ -28,8 +23,6 @@ public:
 
 private:
     MediationRewardController& _controller;
-    mutable std::mutex _mutex;
-    std::string _adEntry;
 };
 
 }  // namespace PlinthNS

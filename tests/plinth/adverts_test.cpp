@@ -126,6 +126,103 @@ TEST_F(AdvertsTest, ClosingARewardedVideoAsksForTheNextOneBeforeTheGameHearsOfIt
     EXPECT_FALSE(playingAtClose);
 }
 
+// The behaviour the rewarded video and the interstitial share, run over both.
+struct FullScreenCase {
+    const char* name;
+    const char* placement;
+    bool (*ready)();
+    void (*show)(const std::string& adEntry);
+    FullScreenAdController& (*controller)(MediationAdapter& adapter);
+    const char* started;
+    const char* closed;
+    const char* notReady;  // what the game hears of a show with nothing loaded, if anything
+    double closeAfter;  // seconds on screen before the close button is pressed
+    bool rewarded;      // what the close reports
+};
+void PrintTo(const FullScreenCase& c, std::ostream* os) { *os << c.name; }
+
+const FullScreenCase FullScreenCases[] = {
+    {"rewarded", "rv_0001", [] { return PlinthAd::HasReward(); },
+     [](const std::string& e) { PlinthAd::ShowReward(e); },
+     [](MediationAdapter& a) -> FullScreenAdController& { return a.rewardCon; }, "start", "closed", "fail", 3.5, true},
+    {"interstitial", "it_0001", [] { return PlinthAd::HasInterstitial(); },
+     [](const std::string& e) { PlinthAd::ShowInterstitial(e); },
+     [](MediationAdapter& a) -> FullScreenAdController& { return a.interCon; }, "inter_show", "inter_close", nullptr,
+     0.5, false},
+};
+
+class FullScreenTest : public KitTest, public ::testing::WithParamInterface<FullScreenCase> {};
+
+TEST_P(FullScreenTest, LoadsShowsClosesAndAsksForTheNextOne) {
+    const FullScreenCase& c = GetParam();
+    AdHarness ads(Quick(200, 1.0, 3));
+    ads.Start();
+    FullScreenAdController& controller = c.controller(ads.Adapter());
+    EXPECT_FALSE(c.ready()) << "nothing is loaded before the first frame";
+    ads.RunFor(1);
+    ASSERT_TRUE(c.ready());
+    EXPECT_EQ(controller.status, LoadingStatus::SUCCESS);
+
+    c.show("Entry_" + std::string(c.name));
+    ads.RunFor(0.1);
+    ASSERT_EQ(ads.listener.Names(), std::vector<std::string>{c.started});
+    EXPECT_EQ(ads.listener.calls[0].adEntry, "Entry_" + std::string(c.name));
+    EXPECT_TRUE(controller.isPlaying);
+    EXPECT_FALSE(c.ready()) << "the advert on screen is used up";
+
+    ads.RunFor(c.closeAfter);
+    ASSERT_TRUE(AdHarness::Click("TestAd/CloseBtn"));
+    ads.RunFor(0.1);
+    ASSERT_EQ(ads.listener.Names(), (std::vector<std::string>{c.started, c.closed}));
+    EXPECT_EQ(ads.listener.calls[1].adEntry, "Entry_" + std::string(c.name));
+    EXPECT_EQ(ads.listener.calls[1].isReward, c.rewarded);
+    EXPECT_FALSE(controller.isPlaying);
+    EXPECT_EQ(ads.Sdk().LoadRequests(c.placement), 2) << "the close asks for the next advert";
+    ads.RunFor(0.5);
+    EXPECT_TRUE(c.ready());
+}
+
+TEST_P(FullScreenTest, AFailedLoadIsNotReadyAndIsRetriedByTheReload) {
+    const FullScreenCase& c = GetParam();
+    AdHarness ads(Quick(100, 0.0));
+    ads.Start();
+    FullScreenAdController& controller = c.controller(ads.Adapter());
+    ads.RunFor(1);
+    EXPECT_EQ(controller.status, LoadingStatus::FAILED);
+    EXPECT_FALSE(c.ready());
+    c.show("Nothing");
+    ads.RunFor(0.5);
+    EXPECT_EQ(ads.listener.Names(), c.notReady ? std::vector<std::string>{c.notReady} : std::vector<std::string>{})
+        << "showing an advert that did not load shows nothing";
+    EXPECT_FALSE(controller.isPlaying);
+    ads.RunFor(31);
+    EXPECT_EQ(ads.Sdk().LoadRequests(c.placement), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FullScreenTest, ::testing::ValuesIn(FullScreenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AdvertsTest, OnlyARewardedVideoWatchedPastItsCountdownEarnsTheReward) {
+    struct Case {
+        double watched;
+        bool rewarded;
+    };
+    for (const Case c : {Case{0.5, false}, Case{2.5, false}, Case{3.5, true}}) {
+        SCOPED_TRACE(c.watched);
+        Fresh();
+        AdHarness ads(Quick(200, 1.0, 3));
+        ads.Start();
+        ads.RunFor(1);
+        ASSERT_TRUE(PlinthAd::HasReward());
+        PlinthAd::ShowReward("MultipleProp");
+        ads.RunFor(c.watched);
+        ASSERT_TRUE(AdHarness::Click("TestAd/CloseBtn"));
+        ads.RunFor(0.1);
+        ASSERT_EQ(ads.listener.Names(), (std::vector<std::string>{"start", "closed"}));
+        EXPECT_EQ(ads.listener.calls[1].isReward, c.rewarded);
+    }
+}
+
 TEST_F(AdvertsTest, ABannerAskedForBeforeItLoadedShowsOnceLoadedAtTheLastAskedPosition) {
     AdHarness ads(Quick(1000));
     ads.Start();
@@ -181,8 +278,8 @@ TEST_F(AdvertsTest, CallbacksReachTheGameOneFrameLaterOnTheMainThreadInArrivalOr
     const std::thread::id main = std::this_thread::get_id();
     auto& reward = ads.Adapter().rewardCon.listenerImpl;
     auto& inter = ads.Adapter().interCon.listenerImpl;
-    reward.SetAdEntry("FilterProp");
-    inter.SetAdEntry("AdPlace_Inst");
+    ads.Adapter().rewardCon.SetAdEntry("FilterProp");
+    ads.Adapter().interCon.SetAdEntry("AdPlace_Inst");
     AdCallbackInfo info = TestMediationSdk::TestInfo("rv_0001");
     std::thread sdkThread([&] {
         reward.onRewardedVideoAdPlayStart("rv_0001", info);
@@ -211,7 +308,7 @@ TEST_F(AdvertsTest, ARewardedPlayFailureReachesTheGameAndLeavesThePlayingStateAl
     AdHarness ads(Quick());
     ads.Start();
     auto& reward = ads.Adapter().rewardCon.listenerImpl;
-    reward.SetAdEntry("ShuffleProp");
+    ads.Adapter().rewardCon.SetAdEntry("ShuffleProp");
     ads.Adapter().rewardCon.isPlaying = true;
     reward.onRewardedVideoAdPlayFail("rv_0001", AdError{"9", "broken"});
     ads.Frame();
