@@ -59,6 +59,15 @@ TEST(Platform, DataFolderDefaultsAndOverrides) {
     EXPECT_EQ(Platform::DataDir(), dir / "nested" / "data") << "a refused folder changes nothing";
 }
 
+// Test programs run side by side: a default data folder under the developer's home would be one
+// file for all of them (and the developer's own saved game).
+TEST(Platform, ATestProgramsDefaultDataFolderIsItsOwn) {
+    const std::filesystem::path folder = Platform::DefaultDataDir();
+    const std::string scratch = (std::filesystem::temp_directory_path() / "linkfall-home-").string();
+    EXPECT_TRUE(folder.string().starts_with(scratch)) << folder;
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+}
+
 TEST(Platform, AssetsFolderIsFoundOrSet) {
     EXPECT_TRUE(std::filesystem::is_directory(Platform::DefaultAssetsDir())) << Platform::DefaultAssetsDir();
     Platform::SetAssetsDir("/somewhere/assets");

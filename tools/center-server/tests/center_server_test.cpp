@@ -1,7 +1,6 @@
 #include "center_server.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "center_answer.h"
 #include "center_test_bodies.h"
+#include "scratch_folder.h"
 #include "sign_check.h"
 
 namespace center {
@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CenterServerTest, UnrecordedReviewIsNeverAnsweredAsAccepted) {
   _server->Stop();
-  const std::string path = testing::TempDir() + "center-server-locked.db";
-  std::remove(path.c_str());
+  const testing_files::ScratchFolder folder;
+  const std::string path = folder.File("center.db");
   StartServer(false, path);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
@@ -227,7 +227,6 @@ TEST_F(CenterServerTest, UnrecordedReviewIsNeverAnsweredAsAccepted) {
   EXPECT_EQ(_store->ReviewCount(), 0);
   _server->Stop();
   _store.reset();
-  std::remove(path.c_str());
 }
 
 TEST_F(CenterServerTest, TimestampIsServerMillisecondsAsInteger) {

@@ -1,12 +1,12 @@
 #include "center_store.h"
 
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "center_test_bodies.h"
+#include "scratch_folder.h"
 
 namespace center {
 namespace {
@@ -16,13 +16,8 @@ using testing_bodies::ReviewBody;
 // A database file of its own per test, removed afterwards.
 class StoreFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    _path = testing::TempDir() + "center-store-" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
-    std::remove(_path.c_str());
-  }
-  void TearDown() override { std::remove(_path.c_str()); }
-
-  std::string _path;
+  testing_files::ScratchFolder _folder;
+  const std::string _path = _folder.File("center.db");
 };
 
 TEST(CenterStoreTest, ReviewIdsGrowAndKeepTheRequest) {

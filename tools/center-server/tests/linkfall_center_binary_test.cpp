@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "center_test_bodies.h"
+#include "scratch_folder.h"
 #include "sign_check.h"
 
 extern char** environ;
@@ -138,8 +139,8 @@ TEST(LinkfallCenterBinaryTest, AnswersPreflightOfAnAllowedOrigin) {
 }
 
 TEST(LinkfallCenterBinaryTest, ReviewsSurviveARestartOnTheSameDatabase) {
-  const std::string db = testing::TempDir() + "linkfall-center-binary.db";
-  std::remove(db.c_str());
+  const testing_files::ScratchFolder folder;
+  const std::string db = folder.File("center.db");
   const std::string body = testing_bodies::ReviewBody().dump();
   std::vector<long long> ids;
   for (int run = 0; run < 2; ++run) {
@@ -154,7 +155,6 @@ TEST(LinkfallCenterBinaryTest, ReviewsSurviveARestartOnTheSameDatabase) {
     EXPECT_EQ(child.Wait(), 0);
   }
   EXPECT_GT(ids[1], ids[0]);
-  std::remove(db.c_str());
 }
 
 struct FailingStartCase {

@@ -1,6 +1,5 @@
 #include "rule_book.h"
 
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "center_test_bodies.h"
+#include "scratch_folder.h"
 
 namespace center {
 namespace {
@@ -116,7 +116,8 @@ TEST(RuleBookTest, FileProblemsNameTheFile) {
   EXPECT_NE(LoadError([] { return RuleBook::FromFile("/nonexistent/rules.json"); }).find("/nonexistent/rules.json"),
             std::string::npos);
 
-  const std::string path = testing::TempDir() + "broken-rules.json";
+  const testing_files::ScratchFolder folder;
+  const std::string path = folder.File("broken-rules.json");
   std::ofstream(path) << R"({"items": [)";
   const std::string notJson = LoadError([&] { return RuleBook::FromFile(path); });
   EXPECT_NE(notJson.find(path), std::string::npos);
@@ -124,7 +125,6 @@ TEST(RuleBookTest, FileProblemsNameTheFile) {
 
   std::ofstream(path) << R"({"items": []})";
   EXPECT_NE(LoadError([&] { return RuleBook::FromFile(path); }).find("items"), std::string::npos);
-  std::remove(path.c_str());
 }
 
 }  // namespace
