@@ -112,7 +112,7 @@ void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color
         const ShapeCache::Drawing d = Fit(shape, q, paramPixels, float(bw), float(bh));
         ShapeCache::Raster r = shapes.Tinted(d, c, frame, moment);
         const bool tinted = r.texture != nullptr;
-        if (!tinted) r = shapes.Get(d, frame);
+        if (!tinted) r = shapes.Get(d, c, frame);
         if (r.texture) Copy(r.texture, Placed(q, d, r), 0, 0, tinted ? Untinted : c);
         return;
     }
@@ -131,7 +131,7 @@ void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color
         return;
     }
     const ShapeCache::Drawing bucket = Fit(shape, q, paramPixels, float(bw), float(bh));
-    if (const ShapeCache::Raster r = shapes.Get(bucket, frame); r.texture) Copy(r.texture, Placed(q, bucket, r), 0, 0, c);
+    if (const ShapeCache::Raster r = shapes.Get(bucket, c, frame); r.texture) Copy(r.texture, Placed(q, bucket, r), 0, 0, c);
 }
 
 void DrawContext::DrawSprite(const Sprite& sprite, const Affine& m, Vec2 size, Color color, Vec2 pivot,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/StretchBuffer.h"
+
 namespace eng {
 
 namespace {
@@ -25,6 +27,20 @@ void Unite(SDL_Rect& into, const SDL_Rect& r) {
         return;
     }
     SDL_UnionRect(&into, &r, &into);
+}
+
+// A straight copy drawn at a size other than its texture's, through `stretch`; false when it is
+// drawn at its own size (or cannot be stretched here), and is copied as it is.
+bool CopyScaled(StretchBuffer& stretch, const DrawList::Command& c, const SDL_Rect* clip) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+    // Whole pixels as SDL's own copy takes them: truncated.
+    const SDL_Rect dst{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
+    if (dst.w == tw && dst.h == th) return false;
+    if (dst.w <= 0 || dst.h <= 0) return true;
+    // Outside a redraw's clip there is nothing to stretch.
+    if (clip && !SDL_HasIntersection(&dst, clip)) return true;
+    return stretch.Copy(c.texture, tw, th, dst, SDL_Color{c.r, c.g, c.b, c.a});
 }
 
 }  // namespace
@@ -53,7 +69,7 @@ std::optional<SDL_Rect> DrawList::Damage(const DrawList& before, SDL_Point scree
     return clipped;
 }
 
-void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip) const {
+void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* stretch) const {
     SDL_RenderSetClipRect(sdl, clip);
     for (const Command& c : _commands) {
         switch (c.kind) {
@@ -71,6 +87,7 @@ void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip) const {
                 SDL_RenderFillRectF(sdl, &c.dst);
                 break;
             case Command::Kind::Copy:
+                if (stretch && c.angle == 0 && !c.mirrored && CopyScaled(*stretch, c, clip)) break;
                 SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(c.texture, c.a);
                 if (c.angle == 0 && !c.mirrored)

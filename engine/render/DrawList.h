@@ -7,6 +7,8 @@
 
 namespace eng {
 
+class StretchBuffer;
+
 // One frame's drawing, recorded before any pixel is touched. Comparing it with the frame before
 // tells what changed on screen: nothing (the frame need not be drawn at all), a few rectangles
 // (only they are drawn again), or too much (all of it is). Textures are referred to by pointer;
@@ -54,8 +56,9 @@ public:
     // the screen; an empty rectangle when nothing does, nullopt when the lists are too different
     // to say (another length, a clear that changed).
     std::optional<SDL_Rect> Damage(const DrawList& before, SDL_Point screen) const;
-    // Draws every command; with a clip, only the pixels inside it change.
-    void Execute(SDL_Renderer* sdl, const SDL_Rect* clip) const;
+    // Draws every command; with a clip, only the pixels inside it change. With `stretch` (the
+    // software renderer), scaled copies go through it.
+    void Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* stretch = nullptr) const;
 
 private:
     std::vector<Command> _commands;

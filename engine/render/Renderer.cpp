@@ -15,6 +15,7 @@
 #include "engine/render/RenderUnit.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/ShapeCache.h"
+#include "engine/render/StretchBuffer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Immortal.h"
@@ -128,6 +129,10 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
     _shapes = std::make_unique<ShapeCache>(_sdl);
     _textures = std::make_unique<TextureCache>(_sdl);
     _fonts = std::make_unique<FontCache>();
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+        (info.flags & SDL_RENDERER_TARGETTEXTURE))
+        _stretch = std::make_unique<StretchBuffer>(_sdl);
     _list.Reset();
     _drawn.Reset();
     _invalid = true;
@@ -141,6 +146,7 @@ void Renderer::Shutdown() {
     _shapes.reset();
     _textures.reset();
     _fonts.reset();
+    _stretch.reset();
     _list.Reset();
     _drawn.Reset();
     _invalid = true;
@@ -204,7 +210,7 @@ bool Renderer::Draw() {
     if (damage && damage->w <= 0) return false;
     const int64_t all = int64_t(_size.x) * _size.y;
     const bool part = damage && _target && double(damage->w) * damage->h < PartialShare * double(all);
-    _list.Execute(_sdl, part ? &*damage : nullptr);
+    _list.Execute(_sdl, part ? &*damage : nullptr, _stretch.get());
     _lastDrawnPixels = part ? int64_t(damage->w) * damage->h : all;
     std::swap(_list, _drawn);
     _invalid = false;

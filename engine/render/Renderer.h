@@ -42,6 +42,7 @@ class FontCache;
 class Camera;
 class RenderUnit;
 class Renderable;
+class StretchBuffer;
 
 // The one drawing target: an SDL window with an accelerated renderer, or, headless, a software
 // renderer on an offscreen RGBA surface (no vsync there) whose frames can be saved as PNG.
@@ -128,6 +129,7 @@ private:
     std::unique_ptr<ShapeCache> _shapes;
     std::unique_ptr<TextureCache> _textures;
     std::unique_ptr<FontCache> _fonts;
+    std::unique_ptr<StretchBuffer> _stretch;  // the software renderer's only
     std::vector<Camera*> _cameras;   // reused every frame
     std::vector<Item> _items;        // reused every frame
     DrawList _list;                  // this frame's drawing, being recorded

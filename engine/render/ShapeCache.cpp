@@ -24,8 +24,9 @@ ShapeCache::~ShapeCache() {
     for (auto& [key, e] : _entries) SDL_DestroyTexture(e.raster.texture);
 }
 
-ShapeCache::Raster ShapeCache::Get(const Drawing& d, uint64_t frame) {
-    const Key key{DrawingKey(d), 0};
+ShapeCache::Raster ShapeCache::Get(const Drawing& d, SDL_Color colour, uint64_t frame) {
+    const bool tinted = (colour.r & colour.g & colour.b) != 0xFF;
+    const Key key{DrawingKey(d), 0, uint8_t(1 + (tinted ? 1 : 0) + (colour.a != 0xFF ? 2 : 0))};
     if (auto it = _entries.find(key); it != _entries.end()) {
         it->second.lastUsed = frame;
         return it->second.raster;
@@ -34,7 +35,8 @@ ShapeCache::Raster ShapeCache::Get(const Drawing& d, uint64_t frame) {
 }
 
 ShapeCache::Raster ShapeCache::Tinted(const Drawing& d, SDL_Color colour, uint64_t frame, uint64_t moment) {
-    const Key key{DrawingKey(d), uint32_t(colour.r) << 24 | uint32_t(colour.g) << 16 | uint32_t(colour.b) << 8 | colour.a};
+    const Key key{DrawingKey(d), uint32_t(colour.r) << 24 | uint32_t(colour.g) << 16 | uint32_t(colour.b) << 8 | colour.a,
+                  0};
     if (auto it = _entries.find(key); it != _entries.end()) {
         it->second.lastUsed = frame;
         return it->second.raster;

@@ -34,8 +34,10 @@ public:
         // shift in eighths, or -1 for a raster centred as it is.
         int shiftX8 = -1, shiftY8 = -1;
     };
-    // White with the shape's coverage as alpha (see ShapeRaster::Rasterize).
-    Raster Get(const Drawing& d, uint64_t frame);
+    // White with the shape's coverage as alpha (see ShapeRaster::Rasterize), for drawing in
+    // `colour`. Drawings tinted and untinted, opaque and translucent get rasters of their own:
+    // the software blitter prepares a texture anew (allocating) whenever its kind of blit changes.
+    Raster Get(const Drawing& d, SDL_Color colour, uint64_t frame);
     // The drawing in `colour`, once it was asked for at the game frame (`moment`) before too: it
     // stays as it is. Until then an empty raster, and the caller tints a white one. A frame drawn
     // again at the same moment (a screenshot) is no sign of a drawing that stays.
@@ -50,10 +52,13 @@ private:
     struct Key {
         uint64_t drawing;
         uint32_t colour;  // 0 for a white raster; a tinted one always has alpha
+        uint8_t white;    // a white raster's kind of blit, plus one; 0 for a tinted one
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
-        size_t operator()(const Key& k) const { return std::hash<uint64_t>{}(k.drawing * 31 + k.colour); }
+        size_t operator()(const Key& k) const {
+            return std::hash<uint64_t>{}((k.drawing * 31 + k.colour) * 7 + k.white);
+        }
     };
     struct Entry {
         Raster raster;

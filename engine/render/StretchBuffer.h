@@ -1,0 +1,44 @@
+#pragma once
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+
+namespace eng {
+
+// Scaled copies on the software renderer without a temporary surface each. SDL's software
+// blitter scales a tinted or blended texture through a surface of the drawn size that it makes
+// and frees for every copy (and another one where the copy crosses the screen's edge); here the
+// texture is stretched into a reused target texture instead, and that is copied 1:1 with the
+// colour and blending. It is the same two steps SDL takes, in the texture's own pixel format, so
+// the pixels are the same; and the copy is clipped after scaling, so a frame drawn in part
+// matches the same frame drawn whole.
+class StretchBuffer {
+public:
+    explicit StretchBuffer(SDL_Renderer* sdl) : _sdl(sdl) {}
+    ~StretchBuffer();
+    StretchBuffer(const StretchBuffer&) = delete;
+    StretchBuffer& operator=(const StretchBuffer&) = delete;
+
+    // Draws `texture` (tw x th pixels) over the whole-pixel rectangle `dst` of the current
+    // target, modulated by `colour` and blended as the texture is. False when no buffer can be
+    // had, and the caller copies as SDL would.
+    bool Copy(SDL_Texture* texture, int tw, int th, const SDL_Rect& dst, SDL_Color colour);
+
+private:
+    // SDL maps a surface to its target again (allocating) whenever its kind of blit changes:
+    // tinted or not, translucent or not, another target. One buffer per pixel format and kind
+    // keeps every mapping as it was on the frame before.
+    struct Slot {
+        uint32_t format = 0;
+        int kind = -1;
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    Slot* Fit(uint32_t format, int kind, int w, int h);
+
+    SDL_Renderer* _sdl;
+    std::array<Slot, 16> _slots{};
+};
+
+}  // namespace eng
