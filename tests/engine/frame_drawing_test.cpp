@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -20,11 +21,30 @@
 #include "engine/render/TextMesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's hook registration (its header does not come with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#define LINKFALL_COUNTS_ALLOCATIONS 1
+#endif
 
 using namespace eng;
 
 namespace {
+
+#if LINKFALL_COUNTS_ALLOCATIONS
+// Every heap allocation of the process while counting, malloc from C libraries (SDL) included:
+// the sanitizer's allocator calls these hooks for all of them.
+std::atomic<bool> g_counting{false};
+std::atomic<uint64_t> g_allocations{0};
+void CountMalloc(const volatile void*, size_t) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+void IgnoreFree(const volatile void*) {}
+#endif
 
 struct Surface {
     struct Free {
@@ -169,9 +189,56 @@ TEST_F(FrameDrawingTest, AFrameDrawnInPartIsTheFrameDrawnInFull) {
         EXPECT_LT(Renderer::Main().LastDrawnPixels(), 540 * 960 / 4);
         const Surface part = Shot("part.png");
         const Surface full = FullShot("full.png");
-        // A stretched raster (the large glow) is resampled from the clip's edge: a few /255.
-        EXPECT_LE(part.LargestDifference(full), 4);
+        // A stretched raster (the large glow) is scaled whole and clipped after: the same pixels.
+        EXPECT_EQ(part.LargestDifference(full), 0);
     }
+}
+
+// Steady frames, still and animated, draw without a single heap allocation on the software
+// renderer: scaled copies (a pulsing glow, a stretched panel), a fading panel, a moving disc and
+// text, one shape drawn opaque and translucent.
+TEST_F(FrameDrawingTest, SteadyFramesAllocateNothing) {
+#if !LINKFALL_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+#else
+    Add(Shape::Rect, {6, 10}, {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0});
+    SpriteRenderer& pulse = Add(Shape::Glow, {2.5f, 2.5f}, {1, 0.9f, 0.5f, 0.6f}, {0.5f, 0.5f, 0});
+    SpriteRenderer& disc = Add(Shape::Disc, {1.4f, 1.4f}, {0.9f, 0.3f, 0.2f, 1}, {-1, -2, 0});
+    Add(Shape::Disc, {1.4f, 1.4f}, {0, 0, 0, 0.3f}, {1, -2, 0});
+    SpriteRenderer& panel = Add(Shape::RoundedRect, {3, 1}, {0.2f, 0.6f, 0.9f, 0.8f}, {0, 2, 0});
+    GameObject& label = GameObject::Create("Label");
+    auto& mesh = label.AddComponent<TextMesh>();
+    mesh.SetText("2048");
+    mesh.SetColor({1, 0.8f, 0.2f, 1});
+    Tweens::DoScale(pulse.transform(), 1.3f, 0.256f).SetLoops(-1);
+    Tweens::DoLocalMoveX(label.transform(), 2, 0.256f).SetLoops(-1);
+    Tweens::DoLocalMoveX(disc.transform(), 1, 0.256f).SetLoops(-1);
+    int frame = 0;
+    auto step = [&] {
+        // The panel fades in and out in steps that repeat.
+        panel.SetColor({0.2f, 0.6f, 0.9f, 0.5f + 0.02f * float(frame % 16)});
+        ++frame;
+        return Frame();
+    };
+    struct Phase {
+        const char* what;
+        bool animated;
+    };
+    for (const Phase phase : {Phase{"animated", true}, Phase{"still", false}}) {
+        SCOPED_TRACE(phase.what);
+        if (!phase.animated) Tweens::Clear();
+        // A few loops make every raster and buffer the frames need.
+        for (int i = 0; i < 64; ++i) step();
+        __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree);
+        g_allocations = 0;
+        g_counting = true;
+        int drawn = 0;
+        for (int i = 0; i < 48; ++i) drawn += step() ? 1 : 0;
+        g_counting = false;
+        EXPECT_EQ(g_allocations.load(), 0u);
+        EXPECT_GT(drawn, 0);
+    }
+#endif
 }
 
 // A text that changes gets a new texture in the same place: the frame is drawn again, in part,
