@@ -39,7 +39,6 @@ std::string FromEnvOrSetting(const char* env, const char* key) {
 std::string Endpoint(std::string_view path) {
     std::string base = FromEnvOrSetting("LINKFALL_CENTER_URL", "center.base_url");
     while (!base.empty() && base.back() == '/') base.pop_back();
-    // No base address: an empty URL, which the HTTP client refuses like an unreachable server.
     if (base.empty()) return {};
     return base + std::string(path);
 }
@@ -55,6 +54,7 @@ std::string TypeName(const std::type_info& type) {
 std::string ZavSdk::RUlE_URL() { return Endpoint("/v1/rule/get"); }
 std::string ZavSdk::CASH_URL() { return Endpoint("/v1/cash/review"); }
 std::string ZavSdk::TIME_UTL() { return Endpoint("/timestamp"); }
+bool ZavSdk::HasServer() { return !Endpoint("").empty(); }
 std::string ZavSdk::SECRET() { return FromEnvOrSetting("LINKFALL_CENTER_SECRET", "center.secret"); }
 
 ZavSdk::ZavSdk(bool d) : debug(d) {}
@@ -77,7 +77,7 @@ void ZavSdk::Awake() {
     ZavDump::Install();
     zavCallbackManager = std::make_unique<ZavCallbackManager>(*this);
     achievementManager = std::make_unique<ZavAchievementManager>();
-    CallWorldTime();
+    if (HasServer()) CallWorldTime();
 }
 
 void ZavSdk::OnDestroy() {
@@ -124,6 +124,12 @@ void ZavSdk::InnerInit(const InitInfo& info) {
     ZavBase::Log("zav:init the sdk object!");
     hasInit = true;
     zavStatus = ZavStatus::INITING;
+    if (!HasServer()) {
+        // Playing without a center is a choice, not a failure: nothing is sent, nothing is retried.
+        eng::log::Info("zav: no center server is set (center.base_url or LINKFALL_CENTER_URL); the center is off");
+        Close();
+        return;
+    }
     _configManager = std::make_unique<ZavConfigManager>(
         GetGuard(), [this](std::shared_ptr<const ZavConfig> config) { LoadConfigFinish(std::move(config)); },
         initInfo);

@@ -34,6 +34,9 @@ public:
     static std::string RUlE_URL();
     static std::string CASH_URL();
     static std::string TIME_UTL();
+    // Whether a base address is set. Without one the center is off: it asks no server, reads no
+    // cached rules and closes as soon as it is initialised.
+    static bool HasServer();
     // The signing secret, from "center.secret" or LINKFALL_CENTER_SECRET; never logged.
     static std::string SECRET();
 

@@ -330,7 +330,6 @@ TEST_F(ServerExchanges, ACenterThatDoesNotOpenSaysWhyInOneWarning) {
         return [status, body](zavtest::FaultServer& s) { s.Answer("/v1/rule/get", status, body); };
     };
     const Case cases[] = {
-        {"no address", {}, "no address"},
         {"HTTP status", rules(503, "busy"), "HTTP 503"},
         {"time-out", [](zavtest::FaultServer& s) { s.NeverAnswer("/v1/rule/get"); }, "time-out", 300},
         {"bad sign", rules(200, R"({"state":{"code":2,"msg":"bad sign"}})"), "code 2 (\"bad sign\")"},
@@ -339,12 +338,8 @@ TEST_F(ServerExchanges, ACenterThatDoesNotOpenSaysWhyInOneWarning) {
     for (const Case& c : cases) {
         ZavBase::SetTimeouts(5000, c.postTimeoutMs);
         zavtest::FaultServer server;
-        if (c.script) {
-            c.script(server);
-            ::setenv("LINKFALL_CENTER_URL", server.Url().c_str(), 1);
-        } else {
-            ::unsetenv("LINKFALL_CENTER_URL");
-        }
+        c.script(server);
+        ::setenv("LINKFALL_CENTER_URL", server.Url().c_str(), 1);
         server.Answer(kTimePath, 500, "");
         std::filesystem::remove(zavtest::DataFile("zav_config.dat"));
         ZavBase::SetDebug(false);

@@ -12,6 +12,7 @@
 
 #include "ZavFakeHost.h"
 #include "ZavSampleAnswer.h"
+#include "ZavServers.h"
 #include "ZavTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -210,16 +211,45 @@ TEST_F(ZavSdkTest, InitRunsOnceAndWithoutAnObjectReportsFailure) {
     ZavSdk::Init(InitInfo{}, lonely.Success(), lonely.Fail());
     EXPECT_EQ(lonely.failMessages, std::vector<std::string>{"did not pass the rule"});
 
+    ::setenv("LINKFALL_CENTER_URL", ("http://127.0.0.1:" + std::to_string(zavtest::ClosedPort())).c_str(), 1);
     ZavSdk& sdk = _objects.Make();
     ZavSdk::Init(InitInfo{"game", "", "1", "dev", ""}, _host.Success(), _host.Fail());
     EXPECT_EQ(ZavSdk::zavStatus, ZavStatus::INITING);
     EXPECT_TRUE(sdk.hasInit);
     ZavSdk::Init(InitInfo{"other", "", "2", "dev2", ""}, _host.Success(), _host.Fail());
     EXPECT_EQ(ZavSdk::GetInitInfo().gameId, "game");
-    // No base address: three failed tries 10 s apart, then closed.
+    // An unreachable server: three failed tries 10 s apart, then closed.
     ASSERT_TRUE(zavtest::RunUntil([] { return ZavSdk::zavStatus == ZavStatus::ZAV_CLOSE; }));
     EXPECT_EQ(_host.failMessages, std::vector<std::string>{"did not pass the rule"});
     EXPECT_GE(eng::Time().time, 20.0);
+    ::unsetenv("LINKFALL_CENTER_URL");
+}
+
+TEST_F(ZavSdkTest, WithoutAServerTheCenterIsOffAtOnceAsksNothingAndReportsNoFailure) {
+    // Rules cached by an earlier run with a server are not a reason to open without one.
+    ScratchDir::WriteBytes(zavtest::DataFile("zav_config.dat"), zavtest::SampleAnswerText());
+    ZavBase::SetDebug(true);
+    eng::log::Capture capture;
+    _objects.Make();
+    size_t sent = eng::HttpClient::Main().ActiveCount();
+    ZavSdk::Init(InitInfo{"game", "", "1", "dev", ""}, _host.Success(), _host.Fail());
+    sent = std::max(sent, eng::HttpClient::Main().ActiveCount());
+    EXPECT_EQ(ZavSdk::zavStatus, ZavStatus::ZAV_CLOSE);
+    EXPECT_EQ(_host.failMessages, std::vector<std::string>{"did not pass the rule"});
+    for (int i = 0; i < 400; ++i) {  // 40 s: longer than every retry wait
+        zavtest::Frame();
+        sent = std::max(sent, eng::HttpClient::Main().ActiveCount());
+    }
+    EXPECT_EQ(sent, 0u);
+    EXPECT_EQ(_host.openCalls, 0);
+    int off = 0;
+    for (size_t i = 0; i < capture.Lines().size(); ++i) {
+        EXPECT_EQ(capture.Levels()[i], eng::log::Level::Info) << capture.Lines()[i];
+        off += capture.Lines()[i].find("the center is off") != std::string::npos;
+    }
+    EXPECT_EQ(off, 1);
+    EXPECT_FALSE(capture.Contains("http request failed"));
+    EXPECT_FALSE(capture.Contains("did not open"));
 }
 
 TEST_F(ZavSdkTest, UploadLogPassesEventsToTheHostAndLogsThemInDebug) {
