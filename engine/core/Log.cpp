@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <system_error>
@@ -54,18 +56,32 @@ std::string Stamp() {
 }
 
 // Only a regular file takes the log: a FIFO in its place would block the start until someone
-// read it, so the file is opened without blocking and judged before it is used.
-std::FILE* OpenRegularForAppend(const std::filesystem::path& file) {
+// read it, so the file is opened without blocking and judged before it is used. `why` says what
+// stood in the way.
+std::FILE* OpenRegularForAppend(const std::filesystem::path& file, std::string& why) {
     int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
+    int error = errno;
+    // A FIFO nobody reads refuses the open itself; what stands there tells the reason better.
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    bool known = fd >= 0 ? ::fstat(fd, &info) == 0 : ::stat(file.c_str(), &info) == 0;
+    if (known && !S_ISREG(info.st_mode)) {
+        why = S_ISFIFO(info.st_mode)  ? "it is a FIFO, not a file"
+              : S_ISDIR(info.st_mode) ? "it is a folder, not a file"
+                                      : "it is not a regular file";
+        if (fd >= 0) ::close(fd);
+        return nullptr;
+    }
+    if (fd < 0 || !known) {
+        why = std::strerror(fd < 0 ? error : errno);
+        if (fd >= 0) ::close(fd);
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
     std::FILE* opened = ::fdopen(fd, "a");
-    if (!opened) ::close(fd);
+    if (!opened) {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
     return opened;
 }
 
@@ -131,13 +147,14 @@ bool OpenFile(const std::filesystem::path& file, size_t maxBytes) {
     if (s.file) std::fclose(s.file);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    s.file = OpenRegularForAppend(file);
+    std::string why;
+    s.file = OpenRegularForAppend(file, why);
     s.filePath = file;
     s.maxBytes = maxBytes;
     s.fileBytes = 0;
     if (!s.file) {
         // No log file is no reason to stop the game; the other outputs still get every line.
-        if (s.toStderr) std::fprintf(stderr, "cannot open log file %s\n", file.c_str());
+        if (s.toStderr) std::fprintf(stderr, "cannot open log file %s: %s\n", file.c_str(), why.c_str());
         return false;
     }
     auto size = std::filesystem::file_size(file, ec);

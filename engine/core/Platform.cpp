@@ -99,10 +99,10 @@ std::string ReadLine(const fs::path& file) {
     return Trim(text.substr(0, text.find('\n')));
 }
 
-bool WriteWhole(const fs::path& file, std::string_view text) {
+std::optional<FileError> WriteWhole(const fs::path& file, std::string_view text) {
     std::string line(text);
     line += '\n';
-    return !WriteFileSafely(file, line);
+    return WriteFileSafely(file, line);
 }
 
 #ifdef __ANDROID__
@@ -119,8 +119,8 @@ std::string StoredOrNewDeviceId() {
     if (IsUuid(stored)) return stored;
     if (!stored.empty()) log::Warning(file.string() + " holds no device id; making a new one");
     std::string made = NewUuid();
-    if (!WriteWhole(file, made))
-        log::Error("cannot write " + file.string() + "; the device id lasts for this run only");
+    if (auto failed = WriteWhole(file, made))
+        log::Error("cannot write " + file.string() + ": " + failed->message + "; the device id lasts for this run only");
     return made;
 }
 

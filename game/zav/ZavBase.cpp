@@ -1,13 +1,8 @@
 #include "zav/ZavBase.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -33,7 +28,7 @@ int g_getTimeoutMs = 5000;
 int g_postTimeoutMs = 15000;
 // Server answers are capped at this size, and the cache holds one answer.
 constexpr size_t kMaxAnswerBytes = 256 * 1024;
-constexpr int64_t kMaxFileBytes = int64_t(kMaxAnswerBytes);
+constexpr size_t kMaxFileBytes = kMaxAnswerBytes;
 constexpr int kConnectTimeoutMs = 5000;
 
 const RE2& EmailPattern() {
@@ -187,32 +182,12 @@ bool ZavBase::SaveFile(const std::string& filename, std::string_view data) {
 
 std::optional<std::string> ZavBase::LoadFile(const std::string& filename) {
     const std::filesystem::path path = eng::Platform::DataDir() / filename;
-    // Without blocking: a FIFO in the file's place is refused below instead of hanging the start.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) eng::log::Error("zav:read file with " + filename + "catch exception: " + std::strerror(errno));
-        return std::nullopt;
-    }
+    // A FIFO, a device or a folder in the file's place is refused at once instead of hanging the
+    // start or reading forever.
     std::string text;
-    bool ok = true;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileBytes) {
-        ok = false;
-    } else {
-        char buffer[16 * 1024];
-        while (true) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) { ok = false; break; }
-            if (n == 0) break;
-            text.append(buffer, size_t(n));
-            if (int64_t(text.size()) > kMaxFileBytes) { ok = false; break; }
-        }
-    }
-    ::close(fd);
-    if (!ok) {
-        eng::log::Error("zav:read file with " + filename + "catch exception: not a readable file of at most " +
-                        std::to_string(kMaxFileBytes) + " bytes");
+    if (auto failed = eng::ReadRegularFile(path, kMaxFileBytes, text)) {
+        if (failed->code != ENOENT)
+            eng::log::Error("zav:read file with " + filename + "catch exception: " + failed->message);
         return std::nullopt;
     }
     return text;

@@ -76,7 +76,10 @@ TEST(HostilePaths, NothingHangsNothingIsReplacedAndFailedWritesFail) {
              Fifo(d / "data" / "linkfall.log");
              Fifo(d / "data" / "device_id");
          },
-         Game({"--data-dir", "@/data", "--frames", "3"}), 0, "", {}},
+         Game({"--data-dir", "@/data", "--frames", "3"}), 0, "linkfall.log: it is a FIFO, not a file",
+         [](const TempDir&, const RunResult& r) {
+             EXPECT_NE(r.err.find("device_id: it is a FIFO nobody reads"), std::string::npos) << r.err;
+         }},
         {"the screenshot's every write fails", {},
          Game({"--data-dir", "@/data", "--frames", "2", "--screenshot", "/dev/full"}), 2, "screenshot", {}},
         {"a script's screenshot fails", [](const TempDir& d) { Text(d / "script.txt", "screenshot /dev/full\n"); },

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -165,6 +166,42 @@ TEST_F(ConfigLoading, AnUnreadableCacheCountsAsMissing) {
     Start("");
     ASSERT_TRUE(Finish());
     EXPECT_FALSE(_config);
+}
+
+TEST_F(ConfigLoading, AnythingButARegularFileInTheCachesPlaceIsRefusedAtOnceWithItsReason) {
+    namespace fs = std::filesystem;
+    ScratchDir elsewhere;
+    const fs::path fifo = elsewhere / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "it is a FIFO"},
+        {"a link to a FIFO", [&](const fs::path& p) { fs::create_symlink(fifo, p); }, "it is a FIFO"},
+        {"a link to an endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "it is a character device"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "it is a folder"},
+        {"a link to nothing", [&](const fs::path& p) { fs::create_symlink(elsewhere / "none", p); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(zavtest::DataFile(kCache));
+        c.make(zavtest::DataFile(kCache));
+        eng::log::Capture capture;
+        _finishCalls = 0;
+        Start("http://127.0.0.1:" + std::to_string(zavtest::ClosedPort()));
+        ASSERT_TRUE(Finish()) << c.what;
+        EXPECT_FALSE(_config) << c.what;
+        const std::string line = std::string("zav:read file with ") + kCache + "catch exception: ";
+        if (c.says)
+            EXPECT_TRUE(capture.Contains(line + c.says, eng::log::Level::Error)) << c.what;
+        else
+            EXPECT_FALSE(capture.Contains(line)) << c.what << ": a missing cache is no error";
+        EXPECT_TRUE(capture.Contains("zav:load from file error")) << c.what;
+    }
+    fs::remove_all(zavtest::DataFile(kCache));
 }
 
 TEST_F(ConfigLoading, EveryBadAnswerEndsInTheFailurePathWhileFramesKeepRunning) {
