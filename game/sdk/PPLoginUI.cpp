@@ -1,5 +1,6 @@
 #include "sdk/PPLoginUI.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/GameEvents.h"
@@ -27,6 +28,29 @@ using ZavNS::ZavBase;
 namespace {
 
 void Close() { eng::EventBus::Main().Raise(events::U2GPPLogin::Event, events::U2GPPLogin{false}); }
+
+// A whole review answer ("state.code", "data.review_id") handed over instead of the bare id. Text
+// that is not one, whatever it looks like, is the id itself: only JSON the checked reader takes (no
+// NUL byte, no repeated key, bounded depth) with a code in range counts.
+struct ReviewAnswer {
+    int64_t code = 0;
+    std::string reviewId;  // only when the code is 0
+};
+
+std::optional<ReviewAnswer> AsReviewAnswer(const std::string& text) {
+    std::optional<eng::Json> json = eng::ParseJson(text);
+    if (!json || !json->is_object()) return std::nullopt;
+    auto state = json->find("state");
+    ReviewAnswer answer;
+    if (state == json->end() || !state->is_object() || !eng::ReadInt64(*state, "code", answer.code))
+        return std::nullopt;
+    if (answer.code != 0) return answer;
+    auto data = json->find("data");
+    if (data == json->end() || !data->is_object() || !eng::ReadString(*data, "review_id", answer.reviewId) ||
+        answer.reviewId.empty())
+        return std::nullopt;
+    return answer;
+}
 
 }  // namespace
 
@@ -105,23 +129,13 @@ void PPLoginUI::SubmitFail(int64_t code, const std::string& errorMsg) {
 
 void PPLoginUI::SubmitSuccess(const std::string& answer) {
     std::string reviewId = answer;
-    eng::Json json = eng::Json::parse(answer, nullptr, false);
-    if (json.is_object()) {
-        const eng::Json* code = nullptr;
-        if (auto state = json.find("state"); state != json.end() && state->is_object())
-            if (auto c = state->find("code"); c != state->end() && c->is_number_integer()) code = &*c;
-        if (code) {
-            if (code->get<int64_t>() != 0) {
-                ShowTipMsg(NoServer);
-                if (go_Mask) go_Mask->SetActive(false);
-                return;
-            }
-            auto data = json.find("data");
-            if (data != json.end() && data->is_object()) {
-                auto id = data->find("review_id");
-                if (id != data->end()) reviewId = id->is_string() ? id->get<std::string>() : id->dump();
-            }
+    if (std::optional<ReviewAnswer> whole = AsReviewAnswer(answer)) {
+        if (whole->code != 0) {
+            ShowTipMsg(NoServer);
+            if (go_Mask) go_Mask->SetActive(false);
+            return;
         }
+        reviewId = std::move(whole->reviewId);
     }
     if (ZavNS::ZavAchievementManager* store = ZavNS::ZavSdk::GetAchievementManager())
         store->SaveReviewID(reviewId).Save();

@@ -6,12 +6,15 @@
 #include "progress/IGlobal.h"
 #include "ui/ISettingUI.h"
 #include "sdk/IPPUI.h"
+#include "sdk/PPLoginUI.h"
 #include "sdk/UIPPCollectData.h"
 #include "core/GameEvents.h"
 #include "progress/ILevel.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ui_Kit.h"
+#include "zav/ZavAchievementManager.h"
+#include "zav/ZavSdk.h"
 
 using game_test::Board;
 using ui_test::UiGameTest;
@@ -293,6 +296,51 @@ TEST_F(ScreensTest, ADisposedScreenControllerLetsGoOfItsViewAndItsEvents) {
     bus.Raise("U2UChangeUI", game::events::U2UChangeUI{true, "SettingUI"});
     bus.Raise("U2GTheme");
     EXPECT_FALSE(Shown("SettingUI"));
+}
+
+TEST_F(ScreensTest, TheLoginScreenReadsAWholeReviewAnswerOnlyWhenTheCheckedReaderTakesIt) {
+    ASSERT_NO_FATAL_FAILURE(BootIdle());
+    auto* login = eng::GameObject::Find("PPLoginUI")->GetComponent<game::PPLoginUI>();
+    ASSERT_NE(login, nullptr);
+    using Z = ZavNS::ZavAchievementManager;
+    Z* store = ZavNS::ZavSdk::GetAchievementManager();
+    ASSERT_NE(store, nullptr);
+    const std::string whole = R"({"state":{"code":0},"data":{"review_id":"r-9"}})";
+    struct Case {
+        const char* what;
+        std::string answer;
+        const char* id;  // the review id kept and shown; nullptr: "Server not responding", nothing kept
+    };
+    const Case cases[] = {
+        {"a bare id", "r-77", "r-77"},
+        {"a whole answer", whole, "r-9"},
+        {"a refusal", R"({"state":{"code":3}})", nullptr},
+        // Anything the checked reader refuses is no answer: the text is the id as it came.
+        {"text after a NUL byte", whole + std::string("\0{}", 3), ""},
+        {"a repeated code", R"({"state":{"code":1,"code":0},"data":{"review_id":"r-9"}})", ""},
+        {"a repeated id", R"({"state":{"code":0},"data":{"review_id":"r-9","review_id":"r-1"}})", ""},
+        {"deep nesting", std::string(1000, '[') + std::string(1000, ']'), ""},
+        {"a code out of range", R"({"state":{"code":18446744073709551615}})", ""},
+        {"a code as text", R"({"state":{"code":"1"}})", ""},
+        {"an id that is not text", R"({"state":{"code":0},"data":{"review_id":{"x":[1]}}})", ""},
+        {"a state that is not an object", R"({"state":[0],"data":{"review_id":"r-9"}})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = store->GetAchievementText(Z::kReviewIds, "");
+        EXPECT_NO_THROW(login->SubmitSuccess(c.answer));
+        const std::string shown = Part<eng::Text>("PPLoginUI/TxtMsg")->GetText();
+        const std::string kept = store->GetAchievementText(Z::kReviewIds, "");
+        EXPECT_FALSE(FindAny("PPLoginUI/Mask")->ActiveSelf());
+        if (!c.id) {
+            EXPECT_EQ(shown, game::PPLoginUI::NoServer);
+            EXPECT_EQ(kept, before);
+            continue;
+        }
+        const std::string id = *c.id ? std::string(c.id) : c.answer;
+        EXPECT_EQ(shown, game::PPLoginUI::Submitted + id);
+        EXPECT_EQ(kept, before + "," + id);
+    }
 }
 
 }  // namespace
