@@ -258,25 +258,18 @@ void Engine::HandleEvent(const SDL_Event& event) {
     }
 }
 
-// Where the player left the window, at the size --screen gives, or at a size that fits the display;
-// a window kept on a display that is gone opens centred.
+// The displays' usable areas decide (see WindowPlacement::Choose).
 WindowRect Engine::ChooseWindow(bool& placed) const {
     std::vector<WindowRect> displays;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect r{};
         if (SDL_GetDisplayUsableBounds(i, &r) == 0) displays.push_back({{r.x, r.y}, {r.w, r.h}});
     }
-    WindowRect window{{0, 0}, {_options.screenWidth, _options.screenHeight}};
-    if (!_options.screenGiven && !displays.empty()) window.size = WindowPlacement::DefaultSize(displays.front().size);
-    placed = false;
-    if (auto kept = WindowPlacement::Remembered(PreferenceStore::Main())) {
-        if (_options.screenGiven) kept->size = window.size;
-        if (WindowPlacement::Reachable(*kept, displays)) {
-            window = *kept;
-            placed = true;
-        }
-    }
-    return window;
+    WindowPlacement::Choice choice =
+        WindowPlacement::Choose(WindowPlacement::Remembered(PreferenceStore::Main()), displays,
+                                {_options.screenWidth, _options.screenHeight}, _options.screenGiven);
+    placed = choice.placed;
+    return choice.window;
 }
 
 void Engine::OnWindowChanged() {

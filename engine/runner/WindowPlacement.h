@@ -24,6 +24,18 @@ Int2 DefaultSize(Int2 usable);
 // usable areas to be found and moved by the player.
 bool Reachable(const WindowRect& window, std::span<const WindowRect> displays);
 
+// Where the window opens and whether that place was chosen (else the window opens centred).
+struct Choice {
+    WindowRect window;
+    bool placed = false;
+    bool operator==(const Choice&) const = default;
+};
+// Where the player left the window (`kept`) while that is still reachable; else centred. Its size is
+// `size` when that was given for this run; else the kept size, shrunk to the usable area of the
+// display it is on when it has grown too large for it (width and height by one factor, so its shape
+// stays, and moved inside that area); a centred window takes the default size of the first display.
+Choice Choose(const std::optional<WindowRect>& kept, std::span<const WindowRect> displays, Int2 size, bool sizeGiven);
+
 // The rectangle kept by the last run, if any (sizes below 1 count as none).
 std::optional<WindowRect> Remembered(const PreferenceStore& prefs);
 void Remember(PreferenceStore& prefs, const WindowRect& window);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "ScratchDir.h"
@@ -50,6 +51,49 @@ TEST(WindowPlacementTest, AWindowIsReachableWhenItsTopShowsOnADisplay) {
         EXPECT_EQ(WindowPlacement::Reachable(c.window, displays), c.reachable);
     }
     EXPECT_FALSE(WindowPlacement::Reachable({{0, 0}, {540, 960}}, {})) << "no display";
+}
+
+TEST(WindowPlacementTest, TheKeptWindowOpensWhereItWasAndNeverLargerThanItsDisplay) {
+    const std::vector<WindowRect> displays{{{0, 0}, {1920, 1040}}, {{1920, 0}, {1280, 984}}};
+    struct Case {
+        const char* name;
+        std::optional<WindowRect> kept;
+        Int2 size;  // the size for this run when `given`
+        bool given;
+        WindowPlacement::Choice choice;
+    };
+    const Case cases[] = {
+        {"nothing kept: centred at the display's default size", std::nullopt, {540, 960}, false,
+         {{{0, 0}, {527, 936}}, false}},
+        {"kept and fitting: as it was", WindowRect{{100, 50}, {600, 1000}}, {540, 960}, false,
+         {{{100, 50}, {600, 1000}}, true}},
+        {"kept from a taller display: shrunk to the height, its shape kept, moved up", WindowRect{{100, 50}, {720, 1280}},
+         {540, 960}, false, {{{100, 0}, {585, 1040}}, true}},
+        {"kept wider than the display: shrunk to the width", WindowRect{{0, 10}, {3000, 500}}, {540, 960}, false,
+         {{{0, 10}, {1920, 320}}, true}},
+        {"on the second display, too tall for it", WindowRect{{2000, 0}, {1000, 2000}}, {540, 960}, false,
+         {{{2000, 0}, {492, 984}}, true}},
+        {"too large and hanging off the right: moved inside", WindowRect{{1800, 0}, {600, 1100}}, {540, 960}, false,
+         {{{1353, 0}, {567, 1040}}, true}},
+        {"a size given for this run is kept even when large", WindowRect{{100, 50}, {720, 1280}}, {1000, 2000}, true,
+         {{{100, 50}, {1000, 2000}}, true}},
+        {"kept on a display that is gone: centred", WindowRect{{-1500, 10}, {720, 1280}}, {540, 960}, false,
+         {{{0, 0}, {527, 936}}, false}},
+        {"a damaged store's huge size", WindowRect{{0, 0}, {2147483647, 2147483647}}, {540, 960}, false,
+         {{{0, 0}, {1040, 1040}}, true}},
+        {"a damaged store's place at the edge of the integers", WindowRect{{2147483000, 2147483000}, {600, 1000}},
+         {540, 960}, false, {{{0, 0}, {527, 936}}, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowPlacement::Choice got = WindowPlacement::Choose(c.kept, displays, c.size, c.given);
+        EXPECT_EQ(got.placed, c.choice.placed);
+        EXPECT_EQ(got.window.position, c.choice.window.position);
+        EXPECT_EQ(got.window.size, c.choice.window.size);
+    }
+    EXPECT_EQ(WindowPlacement::Choose(std::nullopt, {}, {540, 960}, false),
+              (WindowPlacement::Choice{{{0, 0}, {540, 960}}, false}))
+        << "no display reported";
 }
 
 TEST(WindowPlacementTest, TheWindowIsKeptAcrossStarts) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "ScratchDir.h"
 #include "engine/app/EventBus.h"
@@ -77,13 +78,26 @@ void ResizeAndRestart() {
         SDL_SetWindowPosition(Renderer::Main().Window(), 40, 30);
         engine.Shutdown();
     }
-    Engine next(Windowed(false));
-    ASSERT_FALSE(next.Init());
-    int w = 0, h = 0;
-    SDL_GetWindowSize(Renderer::Main().Window(), &w, &h);
-    EXPECT_EQ(w, 600);
-    EXPECT_EQ(h, 1000);
-    next.Shutdown();
+    auto sizeAtStart = [] {
+        Engine next(Windowed(false));
+        EXPECT_FALSE(next.Init());
+        Int2 size;
+        SDL_GetWindowSize(Renderer::Main().Window(), &size.x, &size.y);
+        SDL_Rect usable{};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        next.Shutdown();
+        return std::pair{size, Int2{usable.w, usable.h}};
+    };
+    // 600 x 1000 is taller than the test driver's display: it comes back as large as the display
+    // allows, in the same shape.
+    auto [shrunk, usable] = sizeAtStart();
+    if (usable.y < 1000) {
+        EXPECT_EQ(shrunk, (Int2{600 * usable.y / 1000, usable.y}));
+    } else {
+        EXPECT_EQ(shrunk, (Int2{600, 1000}));
+    }
+    // The size it came back at fits, and is kept as it is.
+    EXPECT_EQ(sizeAtStart().first, shrunk);
     Platform::SetDataDir(saved);
 }
 
