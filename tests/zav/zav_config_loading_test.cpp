@@ -168,6 +168,34 @@ TEST_F(ConfigLoading, AnUnreadableCacheCountsAsMissing) {
     EXPECT_FALSE(_config);
 }
 
+TEST_F(ConfigLoading, ADamagedOrHostileCacheIsNoCache) {
+    const std::string good = zavtest::SampleAnswerText();
+    eng::Json negative = zavtest::SampleAnswer();
+    negative["data"]["items"][0]["value"] = "-500";
+    eng::Json inverted = zavtest::SampleAnswer();
+    inverted["data"]["cash_rule"]["params"] = {"0,1.2,0.5"};
+    const std::string cases[] = {
+        good.substr(0, good.size() / 2),                          // cut short
+        std::string(good.size(), '\0'),                           // zeroed
+        good + std::string("\0{}", 3),                            // text after a NUL byte
+        R"({"state":{"code":1},)" + good.substr(1),               // a repeated key
+        negative.dump(),                                          // negative money
+        inverted.dump(),                                          // an inverted tier
+        std::string(5000, '[') + std::string(5000, ']'),          // deep nesting
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        WriteCache(cases[i]);
+        zavtest::TimedCapture log;
+        _finishCalls = 0;
+        _config.reset();
+        Start("http://127.0.0.1:" + std::to_string(zavtest::ClosedPort()));
+        ASSERT_TRUE(Finish());
+        EXPECT_FALSE(_config);
+        EXPECT_TRUE(log.Contains("zav:parse file error"));
+    }
+}
+
 TEST_F(ConfigLoading, AnythingButARegularFileInTheCachesPlaceIsRefusedAtOnceWithItsReason) {
     namespace fs = std::filesystem;
     ScratchDir elsewhere;
