@@ -1,6 +1,7 @@
 #pragma once
-// The real game booted headless in a benchmark's own process on a fixed 16 ms step, from seed 7,
-// driven frame by frame as the main loop drives it. Include it from one file of a benchmark.
+// The real game booted headless in a benchmark's own process on a fixed 16 ms step (or on the
+// real-time clock with a step of 0), from seed 7, driven frame by frame as the main loop drives it.
+// Include it from one file of a benchmark.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,7 +29,7 @@ namespace {
 class BenchGame {
 public:
     // Without `render` nothing is drawn; with it every frame goes to the offscreen surface.
-    BenchGame(bool render, int width = 540, int height = 960) {
+    BenchGame(bool render, int width = 540, int height = 960, double fixedDtMs = 16) {
         eng::log::SetStderr(false);
         std::string pattern = (std::filesystem::temp_directory_path() / "linkfall-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return;
@@ -38,7 +39,7 @@ public:
         eng::Options options;
         options.headless = true;
         options.noRender = !render;
-        options.fixedDtMs = 16;
+        options.fixedDtMs = fixedDtMs;
         options.seed = 7;
         options.screenWidth = width;
         options.screenHeight = height;
