@@ -93,7 +93,7 @@ void ZavCallbackManager::SendReviewSuccess(const std::string& result, const ZavI
     if (data == answer->end() || !eng::ReadString(*data, "review_id", reviewId, &why))
         return refuse(kBadAnswer, "review answer has no review id: " + why);
     // The ids are kept as one text with "," before each, so an id must not hold one.
-    if (reviewId.empty() || reviewId.find(',') != std::string::npos)
+    if (reviewId.empty() || reviewId.size() > kMaxReviewIdBytes || reviewId.find(',') != std::string::npos)
         return refuse(kBadAnswer, "review answer has an unusable review id");
     zavSdk.achievementManager->SubCash(item.value).SaveReviewID(reviewId).Save();
     if (success) success(reviewId);

@@ -19,6 +19,9 @@ public:
     static constexpr const char* kRefused = "review is not pass right now.";
     // The code given to `fail` for an answer that is not a review answer at all.
     static constexpr int64_t kBadAnswer = -1;
+    // Review ids are short codes. A longer one is no id: shown to the player, an id of a quarter
+    // megabyte (within the answer's cap) held up the frame that laid it out for seconds.
+    static constexpr size_t kMaxReviewIdBytes = 128;
 
     explicit ZavCallbackManager(ZavSdk& zavSdk);
     ZavCallbackManager(const ZavCallbackManager&) = delete;

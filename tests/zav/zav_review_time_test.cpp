@@ -142,6 +142,8 @@ TEST_F(ServerExchanges, EveryUnacceptedReviewEndsInFailureWithTheBalanceKept) {
         {"no data", answer(200, R"({"state":{"code":0}})"), -1, "no review id"},
         {"id with comma", answer(200, R"({"state":{"code":0},"data":{"review_id":"1,2"}})"), -1, "unusable review id"},
         {"empty id", answer(200, R"({"state":{"code":0},"data":{"review_id":""}})"), -1, "unusable review id"},
+        {"id too long", answer(200, R"({"state":{"code":0},"data":{"review_id":")" + std::string(129, 'x') + "\"}}"),
+         -1, "unusable review id"},
         {"huge body", answer(200, std::string(300 * 1024, 'x')), INT64_MIN, "response too large"},
         {"too deep", answer(200, std::string(70, '[') + std::string(70, ']')), -1, "not a JSON object"},
         {"never answers", [](zavtest::FaultServer& s) { s.NeverAnswer(kReviewPath); }, 0, "",
