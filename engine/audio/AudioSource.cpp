@@ -34,8 +34,7 @@ void AudioSource::Stop() {
 bool AudioSource::IsPlaying() const { return AudioDevice::Main().Playing(_voice); }
 
 void AudioSource::Deserialize(const PrefabReader& reader) {
-    _loop = reader.Bool("loop", _loop);
-    _mute = reader.Bool("mute", _mute);
+    reader.Read(*this, Field{"loop", &AudioSource::_loop}, Field{"mute", &AudioSource::_mute});
 }
 
 }  // namespace eng

@@ -52,7 +52,7 @@ Camera* Camera::Main() {
 
 void Camera::Deserialize(const PrefabReader& r) {
     SetOrthographicSize(r.Float("orthographicSize", _orthographicSize));
-    _background = r.Color("background", _background);
+    r.Read(*this, Field{"background", &Camera::_background});
     const std::string clear = r.String("clear", "solid");
     if (clear == "solid")
         _clear = Clear::SolidColor;
@@ -60,9 +60,8 @@ void Camera::Deserialize(const PrefabReader& r) {
         _clear = Clear::Nothing;
     else
         r.Fail("clear", "must be \"solid\" or \"nothing\"");
-    _depth = r.Float("depth", _depth);
+    r.Read(*this, Field{"depth", &Camera::_depth}, Field{"main", &Camera::_main});
     _cullingMask = uint32_t(r.Int("cullingMask", int(_cullingMask)));
-    _main = r.Bool("main", _main);
 }
 
 }  // namespace eng

@@ -256,8 +256,8 @@ ParticleSystem::Range ReadRange(const PrefabReader& r, std::string_view key, Par
 
 void ParticleSystem::Deserialize(const PrefabReader& r) {
     SetDuration(r.Float("duration", _duration));
-    _looping = r.Bool("looping", _looping);
-    _startDelay = r.Float("startDelay", _startDelay);
+    r.Read(*this, Field{"looping", &ParticleSystem::_looping}, Field{"startDelay", &ParticleSystem::_startDelay},
+           Field{"gravity", &ParticleSystem::_gravity}, Field{"playOnAwake", &ParticleSystem::_playOnAwake});
     _startLifetime = ReadRange(r, "startLifetime", _startLifetime);
     _startSpeed = ReadRange(r, "startSpeed", _startSpeed);
     _startSize = ReadRange(r, "startSize", _startSize);
@@ -270,7 +270,6 @@ void ParticleSystem::Deserialize(const PrefabReader& r) {
             SetStartColor(r.Color("startColor"));
         }
     }
-    _gravity = r.Float("gravity", _gravity);
     std::string space = r.String("simulationSpace", _space == Space::World ? "world" : "local");
     if (space != "local" && space != "world") r.Fail("simulationSpace", "expected \"local\" or \"world\"");
     _space = space == "world" ? Space::World : Space::Local;
@@ -279,7 +278,6 @@ void ParticleSystem::Deserialize(const PrefabReader& r) {
         if (max < 1 || max > 100000) r.Fail("maxParticles", "expected 1 to 100000");
         SetMaxParticles(max);
     }
-    _playOnAwake = r.Bool("playOnAwake", _playOnAwake);
 
     PrefabReader emission = r.Child("emission");
     SetEmissionRate(emission.Float("rateOverTime", _rate));
@@ -301,8 +299,7 @@ void ParticleSystem::Deserialize(const PrefabReader& r) {
     std::string type = shape.String("type", _emitter == Emitter::Circle ? "circle" : "cone");
     if (type != "cone" && type != "circle") shape.Fail("type", "expected \"cone\" or \"circle\"");
     _emitter = type == "circle" ? Emitter::Circle : Emitter::Cone;
-    _angle = shape.Float("angle", _angle);
-    _radius = shape.Float("radius", _radius);
+    shape.Read(*this, Field{"angle", &ParticleSystem::_angle}, Field{"radius", &ParticleSystem::_radius});
 
     if (r.Has("colorOverLifetime")) {
         if (r.Raw()["colorOverLifetime"].is_string()) {

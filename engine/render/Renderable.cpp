@@ -21,7 +21,7 @@ void Renderable::SetSortingLayer(std::string name) {
 
 void Renderable::DeserializeSorting(const PrefabReader& r) {
     if (r.Has("sortingLayer")) SetSortingLayer(r.String("sortingLayer"));
-    _sortingOrder = r.Int("sortingOrder", _sortingOrder);
+    r.Read(*this, Field{"sortingOrder", &Renderable::_sortingOrder});
 }
 
 }  // namespace eng

@@ -17,8 +17,7 @@ void SpriteRenderer::Deserialize(const PrefabReader& r) {
         if (!sprite) r.Fail("sprite", "\"" + text + "\" is neither a shape nor a texture key");
         _sprite = *sprite;
     }
-    _color = r.Color("color", _color);
-    _size = r.Vec2("size", _size);
+    r.Read(*this, Field{"color", &SpriteRenderer::_color}, Field{"size", &SpriteRenderer::_size});
     DeserializeSorting(r);
 }
 

@@ -43,11 +43,9 @@ void TextMesh::Render(DrawContext& context) {
 }
 
 void TextMesh::Deserialize(const PrefabReader& r) {
-    _text = r.String("text", _text);
-    _fontSize = r.Float("fontSize", _fontSize);
-    _characterSize = r.Float("characterSize", _characterSize);
-    _color = r.Color("color", _color);
-    _font = r.String("font", _font);
+    r.Read(*this, Field{"text", &TextMesh::_text}, Field{"fontSize", &TextMesh::_fontSize},
+           Field{"characterSize", &TextMesh::_characterSize}, Field{"color", &TextMesh::_color},
+           Field{"font", &TextMesh::_font});
     if (r.Has("anchor") && !ParseTextAnchor(r.String("anchor"), _anchor))
         r.Fail("anchor", "must be one of UpperLeft ... LowerRight");
     if (r.Has("alignment") && !ParseHAlign(r.String("alignment"), _alignment))

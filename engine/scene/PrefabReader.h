@@ -1,14 +1,33 @@
 #pragma once
 #include <string>
-#include <typeinfo>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/format/Json.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
 
 namespace eng {
+
+// One property of a component's prefab entry bound to the member that holds it, so that the name
+// is written once: the member's value before the read is the default, and errors name the
+// property. A required reference must name an object.
+template <class C, class M>
+struct Field {
+    std::string_view key;
+    M C::*member;
+    bool required = false;
+};
+template <class C, class M>
+Field(std::string_view, M C::*) -> Field<C, M>;
+
+template <class C, class M>
+constexpr Field<C, M> Required(std::string_view key, M C::*member) {
+    return {key, member, true};
+}
 
 // What a component sees of its entry in a prefab (format: engine/assets/PREFAB_FORMAT.md). Every
 // read takes a default for a missing property; a property of the wrong kind throws an AssetError
@@ -62,6 +81,15 @@ public:
         return out;
     }
 
+    // Reads each bound field that the entry has (of its member's kind: a number, a flag, a text, a
+    // colour, a vector, a list of those, a reference or a list of references), then checks the
+    // required ones. Fields of a base class bind to the derived component too.
+    template <class Self, class... F>
+    void Read(Self& self, const F&... fields) const {
+        (ReadInto(fields.key, self.*fields.member), ...);
+        (Check(fields.key, self.*fields.member, fields.required), ...);
+    }
+
     // A nested JSON object (for grouped settings such as a particle system's shape); a missing
     // property gives a reader of an empty object.
     PrefabReader Child(std::string_view key) const;
@@ -75,6 +103,52 @@ public:
     [[noreturn]] void Fail(std::string_view key, std::string_view problem) const;
 
 private:
+    template <class T>
+    struct IsVector : std::false_type {};
+    template <class T>
+    struct IsVector<std::vector<T>> : std::true_type {};
+    template <class T>
+    struct RefTarget {
+        using type = void;
+    };
+    template <class T>
+    struct RefTarget<Ref<T>> {
+        using type = T;
+    };
+    template <class M>
+    static constexpr bool IsReference = std::is_pointer_v<M> || !std::is_void_v<typename RefTarget<M>::type>;
+
+    template <class M>
+    void ReadInto(std::string_view key, M& into) const {
+        if (!Has(key)) return;
+        if constexpr (std::is_same_v<M, float>) into = Float(key);
+        else if constexpr (std::is_same_v<M, int>) into = Int(key);
+        else if constexpr (std::is_same_v<M, bool>) into = Bool(key);
+        else if constexpr (std::is_same_v<M, std::string>) into = String(key);
+        else if constexpr (std::is_same_v<M, eng::Color>) into = Color(key);
+        else if constexpr (std::is_same_v<M, eng::Vec2>) into = Vec2(key);
+        else if constexpr (std::is_same_v<M, eng::Vec3>) into = Vec3(key);
+        else if constexpr (std::is_same_v<M, GameObject*>) into = Object(key);
+        else if constexpr (std::is_pointer_v<M>) into = Component<std::remove_pointer_t<M>>(key);
+        else if constexpr (IsReference<M>) into = Component<typename RefTarget<M>::type>(key);
+        else if constexpr (IsVector<M>::value) into = ReadList<typename M::value_type>(key);
+        else static_assert(IsVector<M>::value, "no prefab form for this member type");
+    }
+    template <class T>
+    std::vector<T> ReadList(std::string_view key) const {
+        if constexpr (std::is_same_v<T, float>) return Floats(key);
+        else if constexpr (std::is_same_v<T, int>) return Ints(key);
+        else if constexpr (std::is_same_v<T, std::string>) return Strings(key);
+        else if constexpr (std::is_same_v<T, eng::Color>) return Colors(key);
+        else if constexpr (std::is_same_v<T, GameObject*>) return Objects(key);
+        else return Components<std::remove_pointer_t<T>>(key);
+    }
+    template <class M>
+    void Check(std::string_view key, const M& value, [[maybe_unused]] bool required) const {
+        if constexpr (IsReference<M>)
+            if (required && !value) Fail(key, "is required");
+    }
+
     const Json* Find(std::string_view key) const;
     const Json& ArrayOf(std::string_view key, const Json*& found) const;
     GameObject* Resolve(std::string_view key, const Json& value) const;

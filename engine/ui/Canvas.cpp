@@ -175,13 +175,12 @@ void Canvas::Draw(DrawContext& context) {
 }
 
 void Canvas::Deserialize(const PrefabReader& r) {
-    if (r.Has("renderCamera")) _camera = r.Component<Camera>("renderCamera");
+    r.Read(*this, Field{"renderCamera", &Canvas::_camera}, Field{"sortingOrder", &Canvas::_sortingOrder},
+           Field{"overrideSorting", &Canvas::_overrideSorting}, Field{"planeDistance", &Canvas::_planeDistance});
+    // Through their setters, which check the value or derive from it.
     if (r.Has("sortingLayer")) SetSortingLayer(r.String("sortingLayer"));
-    _sortingOrder = r.Int("sortingOrder", _sortingOrder);
-    _overrideSorting = r.Bool("overrideSorting", _overrideSorting);
     SetReferenceResolution(r.Vec2("referenceResolution", _reference));
     SetMatchWidthOrHeight(r.Float("matchWidthOrHeight", _match));
-    _planeDistance = r.Float("planeDistance", _planeDistance);
 }
 
 }  // namespace eng

@@ -7,8 +7,8 @@ namespace eng {
 
 void CanvasGroup::Deserialize(const PrefabReader& r) {
     SetAlpha(r.Float("alpha", _alpha));
-    _interactable = r.Bool("interactable", _interactable);
-    _blocksRaycasts = r.Bool("blocksRaycasts", _blocksRaycasts);
+    r.Read(*this, Field{"interactable", &CanvasGroup::_interactable},
+           Field{"blocksRaycasts", &CanvasGroup::_blocksRaycasts});
 }
 
 bool CanvasGroup::AllowsInteraction(const GameObject& object) {

@@ -21,8 +21,7 @@ eng::Color Graphic::Effective(float alpha) const {
 }
 
 void Graphic::DeserializeGraphic(const PrefabReader& r) {
-    _color = r.Color("color", _color);
-    _raycastTarget = r.Bool("raycastTarget", _raycastTarget);
+    r.Read(*this, Field{"color", &Graphic::_color}, Field{"raycastTarget", &Graphic::_raycastTarget});
 }
 
 }  // namespace eng

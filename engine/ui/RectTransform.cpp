@@ -134,11 +134,9 @@ bool RectTransform::Contains(Vec2 pixel) const {
 }
 
 void RectTransform::Deserialize(const PrefabReader& r) {
-    _anchorMin = r.Vec2("anchorMin", _anchorMin);
-    _anchorMax = r.Vec2("anchorMax", _anchorMax);
-    _pivot = r.Vec2("pivot", _pivot);
-    _anchored = r.Vec2("anchoredPosition", _anchored);
-    _sizeDelta = r.Vec2("sizeDelta", _sizeDelta);
+    r.Read(*this, Field{"anchorMin", &RectTransform::_anchorMin}, Field{"anchorMax", &RectTransform::_anchorMax},
+           Field{"pivot", &RectTransform::_pivot}, Field{"anchoredPosition", &RectTransform::_anchored},
+           Field{"sizeDelta", &RectTransform::_sizeDelta});
 }
 
 }  // namespace eng

@@ -37,7 +37,7 @@ void Scrollbar::Awake() {
 void Scrollbar::Deserialize(const PrefabReader& r) {
     const float size = r.Float("size", _size);
     _size = std::isnan(size) ? 0.f : Clamp01(size);
-    if (r.Has("handle")) _handle = r.Component<RectTransform>("handle");
+    r.Read(*this, Field{"handle", &Scrollbar::_handle});
 }
 
 }  // namespace eng

@@ -59,12 +59,9 @@ void Selectable::UpdateAll(float unscaledDelta) {
 }
 
 void Selectable::DeserializeSelectable(const PrefabReader& r) {
-    _interactable = r.Bool("interactable", _interactable);
-    if (r.Has("targetGraphic")) _target = r.Component<Graphic>("targetGraphic");
-    _normal = r.Color("normalColor", _normal);
-    _pressedColor = r.Color("pressedColor", _pressedColor);
-    _disabled = r.Color("disabledColor", _disabled);
-    _fade = r.Float("fadeDuration", _fade);
+    r.Read(*this, Field{"interactable", &Selectable::_interactable}, Field{"targetGraphic", &Selectable::_target},
+           Field{"normalColor", &Selectable::_normal}, Field{"pressedColor", &Selectable::_pressedColor},
+           Field{"disabledColor", &Selectable::_disabled}, Field{"fadeDuration", &Selectable::_fade});
 }
 
 }  // namespace eng

@@ -51,13 +51,10 @@ void Text::Draw(DrawContext& context, float alpha) {
 }
 
 void Text::Deserialize(const PrefabReader& r) {
-    _text = r.String("text", _text);
-    _font = r.String("font", _font);
-    _fontSize = r.Float("fontSize", _fontSize);
+    r.Read(*this, Field{"text", &Text::_text}, Field{"font", &Text::_font}, Field{"fontSize", &Text::_fontSize},
+           Field{"wrap", &Text::_wrap}, Field{"lineSpacing", &Text::_lineSpacing});
     if (r.Has("alignment") && !ParseTextAnchor(r.String("alignment"), _alignment))
         r.Fail("alignment", "must be one of UpperLeft ... LowerRight");
-    _wrap = r.Bool("wrap", _wrap);
-    _lineSpacing = r.Float("lineSpacing", _lineSpacing);
     DeserializeGraphic(r);
 }
 

@@ -156,8 +156,7 @@ void TextInput::Show() {
 void TextInput::Deserialize(const PrefabReader& r) {
     DeserializeSelectable(r);
     _limit = std::max(0, r.Int("characterLimit", _limit));
-    if (r.Has("textComponent")) _textComponent = r.Component<eng::Text>("textComponent");
-    if (r.Has("placeholder")) _placeholder = r.Component<Graphic>("placeholder");
+    r.Read(*this, Field{"textComponent", &TextInput::_textComponent}, Field{"placeholder", &TextInput::_placeholder});
     _text = CleanText(r.String("text", _text), _limit);
 }
 

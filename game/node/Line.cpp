@@ -6,8 +6,7 @@
 namespace game {
 
 void Line::Deserialize(const eng::PrefabReader& reader) {
-    _line = reader.Component<eng::SpriteRenderer>("line");
-    if (!_line) reader.Fail("line", "is required");
+    reader.Read(*this, eng::Required("line", &Line::_line));
 }
 
 void Line::Show(eng::Color color) { _line->SetColor(color); }

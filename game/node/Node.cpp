@@ -26,14 +26,9 @@ constexpr float PunchElasticity = 0;
 eng::Color Node::Color() const { return _bkg1->Enabled() ? _bkg1->Color() : _bkg2->Color(); }
 
 void Node::Deserialize(const eng::PrefabReader& reader) {
-    _bkg1 = reader.Component<eng::SpriteRenderer>("bkg1");
-    _bkg2 = reader.Component<eng::SpriteRenderer>("bkg2");
-    _ppBall = reader.Component<eng::SpriteRenderer>("ppBall");
-    _text = reader.Component<eng::TextMesh>("text");
-    if (!_bkg1) reader.Fail("bkg1", "is required");
-    if (!_bkg2) reader.Fail("bkg2", "is required");
-    if (!_ppBall) reader.Fail("ppBall", "is required");
-    if (!_text) reader.Fail("text", "is required");
+    using eng::Required;
+    reader.Read(*this, Required("bkg1", &Node::_bkg1), Required("bkg2", &Node::_bkg2),
+                Required("ppBall", &Node::_ppBall), Required("text", &Node::_text));
 }
 
 void Node::Show(int p) {

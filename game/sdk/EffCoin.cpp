@@ -9,9 +9,8 @@
 namespace game {
 
 void EffCoin::Deserialize(const eng::PrefabReader& reader) {
-    Boom = reader.Component<eng::ParticleSystem>("boom");
-    Tran = reader.Component<eng::ParticleSystem>("tran");
-    _image = reader.Component<eng::Image>("image");
+    using eng::Field;
+    reader.Read(*this, Field{"boom", &EffCoin::Boom}, Field{"tran", &EffCoin::Tran}, Field{"image", &EffCoin::_image});
     for (const std::string& text : reader.Strings("sprites")) {
         std::optional<eng::Sprite> sprite = eng::Sprite::Parse(text);
         if (!sprite) reader.Fail("sprites", "\"" + text + "\" is not a sprite");

@@ -20,7 +20,7 @@ constexpr std::array<const char*, PPCard::PointCount> Captions{"3", "5", "10", "
 }  // namespace
 
 void PPCard::Deserialize(const eng::PrefabReader& reader) {
-    _scrollbar = reader.Component<eng::Scrollbar>("scrollbar");
+    reader.Read(*this, eng::Field{"scrollbar", &PPCard::_scrollbar});
     for (int k = 0; k < PointCount; ++k)
         _points[k] = reader.Component<SimpleLock>("point" + std::to_string(k + 1));
     if (_scrollbar) _targetFill = _scrollbar->Size();

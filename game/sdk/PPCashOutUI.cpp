@@ -21,15 +21,14 @@ namespace game {
 using ZavNS::ZavBase;
 
 void PPCashOutUI::Deserialize(const eng::PrefabReader& reader) {
-    go_BtnRule = reader.Component<SimpleButton>("go_BtnRule");
-    go_BtnCloseW = reader.Component<SimpleButton>("go_BtnCloseW");
-    go_BtnPPCashOut = reader.Component<eng::Button>("go_BtnPPCashOut");
-    go_BtnAmzCashOut = reader.Component<eng::Button>("go_BtnAmzCashOut");
-    go_TxtMoneyNum = reader.Component<eng::Text>("go_TxtMoneyNum");
-    go_tip = reader.Component<eng::Text>("go_tip");
-    tip1 = reader.Component<eng::Text>("tip1");
-    ImgIconPP = reader.Component<eng::Image>("ImgIconPP");
-    imgIconAmz = reader.Component<eng::Image>("imgIconAmz");
+    using eng::Field;
+    reader.Read(*this, Field{"go_BtnRule", &PPCashOutUI::go_BtnRule},
+                Field{"go_BtnCloseW", &PPCashOutUI::go_BtnCloseW},
+                Field{"go_BtnPPCashOut", &PPCashOutUI::go_BtnPPCashOut},
+                Field{"go_BtnAmzCashOut", &PPCashOutUI::go_BtnAmzCashOut},
+                Field{"go_TxtMoneyNum", &PPCashOutUI::go_TxtMoneyNum}, Field{"go_tip", &PPCashOutUI::go_tip},
+                Field{"tip1", &PPCashOutUI::tip1}, Field{"ImgIconPP", &PPCashOutUI::ImgIconPP},
+                Field{"imgIconAmz", &PPCashOutUI::imgIconAmz});
 }
 
 void PPCashOutUI::Awake() {

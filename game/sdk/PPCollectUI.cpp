@@ -27,17 +27,14 @@ using ZavNS::PickCondition;
 using ZavNS::ZavBase;
 
 void PPCollectUI::Deserialize(const eng::PrefabReader& reader) {
-    go_Mask = reader.Object("go_Mask");
-    go_StateAd = reader.Object("go_StateAd");
-    go_StateFree = reader.Object("go_StateFree");
-    go_BtnAd = reader.Component<eng::Button>("go_BtnAd");
-    go_BtnNoThanks = reader.Component<eng::Button>("go_BtnNoThanks");
-    go_BtnFreeCollect = reader.Component<eng::Button>("go_BtnFreeCollect");
-    go_TxtNumAd = reader.Component<eng::Text>("go_TxtNumAd");
-    go_TxtNumFree = reader.Component<eng::Text>("go_TxtNumFree");
-    go_TxtCashOutTip = reader.Component<eng::Text>("go_TxtCashOutTip");
-    adTxtGray = reader.Component<eng::Text>("adTxtGray");
-    adTxtGreen = reader.Component<eng::Text>("adTxtGreen");
+    using eng::Field;
+    reader.Read(*this, Field{"go_Mask", &PPCollectUI::go_Mask}, Field{"go_StateAd", &PPCollectUI::go_StateAd},
+                Field{"go_StateFree", &PPCollectUI::go_StateFree}, Field{"go_BtnAd", &PPCollectUI::go_BtnAd},
+                Field{"go_BtnNoThanks", &PPCollectUI::go_BtnNoThanks},
+                Field{"go_BtnFreeCollect", &PPCollectUI::go_BtnFreeCollect},
+                Field{"go_TxtNumAd", &PPCollectUI::go_TxtNumAd}, Field{"go_TxtNumFree", &PPCollectUI::go_TxtNumFree},
+                Field{"go_TxtCashOutTip", &PPCollectUI::go_TxtCashOutTip}, Field{"adTxtGray", &PPCollectUI::adTxtGray},
+                Field{"adTxtGreen", &PPCollectUI::adTxtGreen});
 }
 
 void PPCollectUI::Awake() {

@@ -55,16 +55,12 @@ std::optional<ReviewAnswer> AsReviewAnswer(const std::string& text) {
 }  // namespace
 
 void PPLoginUI::Deserialize(const eng::PrefabReader& reader) {
-    go_BtnRule = reader.Component<SimpleButton>("go_BtnRule");
-    go_BtnCloseW = reader.Component<SimpleButton>("go_BtnCloseW");
-    go_BtnSure = reader.Component<SimpleButton>("go_BtnSure");
-    go_InputAccount = reader.Component<eng::TextInput>("go_InputAccount");
-    go_InputEmail = reader.Component<eng::TextInput>("go_InputEmail");
-    go_Mask = reader.Object("go_Mask");
-    go_ContainerMsg = reader.Object("go_ContainerMsg");
-    go_info = reader.Object("go_info");
-    go_BtnOk = reader.Component<eng::Button>("go_BtnOk");
-    go_TxtMsg = reader.Component<eng::Text>("go_TxtMsg");
+    using eng::Field;
+    reader.Read(*this, Field{"go_BtnRule", &PPLoginUI::go_BtnRule}, Field{"go_BtnCloseW", &PPLoginUI::go_BtnCloseW},
+                Field{"go_BtnSure", &PPLoginUI::go_BtnSure}, Field{"go_InputAccount", &PPLoginUI::go_InputAccount},
+                Field{"go_InputEmail", &PPLoginUI::go_InputEmail}, Field{"go_Mask", &PPLoginUI::go_Mask},
+                Field{"go_ContainerMsg", &PPLoginUI::go_ContainerMsg}, Field{"go_info", &PPLoginUI::go_info},
+                Field{"go_BtnOk", &PPLoginUI::go_BtnOk}, Field{"go_TxtMsg", &PPLoginUI::go_TxtMsg});
 }
 
 void PPLoginUI::Awake() {

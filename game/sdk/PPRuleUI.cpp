@@ -7,7 +7,9 @@
 
 namespace game {
 
-void PPRuleUI::Deserialize(const eng::PrefabReader& reader) { go_BtnClose = reader.Component<SimpleButton>("go_BtnClose"); }
+void PPRuleUI::Deserialize(const eng::PrefabReader& reader) {
+    reader.Read(*this, eng::Field{"go_BtnClose", &PPRuleUI::go_BtnClose});
+}
 
 void PPRuleUI::OnEnable() {
     if (_started) return;

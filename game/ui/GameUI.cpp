@@ -9,10 +9,9 @@
 namespace game {
 
 void GameUI::Deserialize(const eng::PrefabReader& reader) {
-    _topInfo = reader.Component<TopInfo>("topInfo");
-    _levelBar = reader.Component<LevelBar>("levelBar");
-    _toolBar = reader.Component<ToolBar>("toolBar");
-    _ppCard = reader.Component<PPCard>("ppCard");
+    using eng::Field;
+    reader.Read(*this, Field{"topInfo", &GameUI::_topInfo}, Field{"levelBar", &GameUI::_levelBar},
+                Field{"toolBar", &GameUI::_toolBar}, Field{"ppCard", &GameUI::_ppCard});
 }
 
 void GameUI::SetPositive(const eng::Color&) {}

@@ -10,9 +10,9 @@
 namespace game {
 
 void InfoUI::Deserialize(const eng::PrefabReader& reader) {
-    _closeBtn = reader.Component<SimpleButton>("closeBtn");
-    _backGround = reader.Component<eng::Image>("backGround");
-    _balls = reader.Components<Ball>("balls");
+    using eng::Field;
+    reader.Read(*this, Field{"closeBtn", &InfoUI::_closeBtn}, Field{"backGround", &InfoUI::_backGround},
+                Field{"balls", &InfoUI::_balls});
 }
 
 void InfoUI::OnEnable() {

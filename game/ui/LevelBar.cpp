@@ -14,12 +14,10 @@
 namespace game {
 
 void LevelBar::Deserialize(const eng::PrefabReader& reader) {
-    _levelBar = reader.Component<eng::Scrollbar>("levelBar");
-    _preLevelImage = reader.Component<eng::Image>("preLevelImage");
-    _nextLevelImage = reader.Component<eng::Image>("nextLevelImage");
-    _LevelBarImage = reader.Component<eng::Image>("levelBarImage");
-    _preLevelText = reader.Component<eng::Text>("preLevelText");
-    _nextLevelText = reader.Component<eng::Text>("nextLevelText");
+    using eng::Field;
+    reader.Read(*this, Field{"levelBar", &LevelBar::_levelBar}, Field{"preLevelImage", &LevelBar::_preLevelImage},
+                Field{"nextLevelImage", &LevelBar::_nextLevelImage}, Field{"levelBarImage", &LevelBar::_LevelBarImage},
+                Field{"preLevelText", &LevelBar::_preLevelText}, Field{"nextLevelText", &LevelBar::_nextLevelText});
     if (_levelBar) _targetFill = _levelBar->Size();
 }
 

@@ -17,9 +17,9 @@ void Close() {
 }  // namespace
 
 void ResetUI::Deserialize(const eng::PrefabReader& reader) {
-    _resetBtn = reader.Component<SimpleButton>("resetBtn");
-    _closeBtn = reader.Component<SimpleButton>("closeBtn");
-    _backGround = reader.Component<eng::Image>("backGround");
+    using eng::Field;
+    reader.Read(*this, Field{"resetBtn", &ResetUI::_resetBtn}, Field{"closeBtn", &ResetUI::_closeBtn},
+                Field{"backGround", &ResetUI::_backGround});
 }
 
 void ResetUI::OnEnable() {

@@ -25,12 +25,10 @@ void Change(bool open, const char* name) {
 }  // namespace
 
 void SettingUI::Deserialize(const eng::PrefabReader& reader) {
-    _soundBtn = reader.Component<SimpleToggle>("soundBtn");
-    _themeBtn = reader.Component<SettingButton>("themeBtn");
-    _infoBtn = reader.Component<SettingButton>("infoBtn");
-    _resetBtn = reader.Component<SettingButton>("resetBtn");
-    _returnBtn = reader.Component<SimpleButton>("returnBtn");
-    _background = reader.Component<eng::Image>("background");
+    using eng::Field;
+    reader.Read(*this, Field{"soundBtn", &SettingUI::_soundBtn}, Field{"themeBtn", &SettingUI::_themeBtn},
+                Field{"infoBtn", &SettingUI::_infoBtn}, Field{"resetBtn", &SettingUI::_resetBtn},
+                Field{"returnBtn", &SettingUI::_returnBtn}, Field{"background", &SettingUI::_background});
 }
 
 void SettingUI::OnEnable() {

@@ -15,13 +15,11 @@
 namespace game {
 
 void ToolBar::Deserialize(const eng::PrefabReader& reader) {
-    _previewAImage = reader.Component<eng::Image>("previewAImage");
-    _previewBImage = reader.Component<eng::Image>("previewBImage");
-    _previewTextText = reader.Component<eng::Text>("previewTextText");
-    _multipleBtn = reader.Component<ImageButton>("multipleBtn");
-    _doubleBtn = reader.Component<ImageButton>("doubleBtn");
-    _filterBtn = reader.Component<ImageButton>("filterBtn");
-    _shuffleBtn = reader.Component<ImageButton>("shuffleBtn");
+    using eng::Field;
+    reader.Read(*this, Field{"previewAImage", &ToolBar::_previewAImage}, Field{"previewBImage", &ToolBar::_previewBImage},
+                Field{"previewTextText", &ToolBar::_previewTextText}, Field{"multipleBtn", &ToolBar::_multipleBtn},
+                Field{"doubleBtn", &ToolBar::_doubleBtn}, Field{"filterBtn", &ToolBar::_filterBtn},
+                Field{"shuffleBtn", &ToolBar::_shuffleBtn});
 }
 
 void ToolBar::OnEnable() {

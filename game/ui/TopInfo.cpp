@@ -13,12 +13,10 @@
 namespace game {
 
 void TopInfo::Deserialize(const eng::PrefabReader& reader) {
-    _pauseBtn = reader.Component<SimpleButton>("pauseBtn");
-    _themeBtn = reader.Component<SimpleButton>("themeBtn");
-    _ppBtn = reader.Component<SimpleButton>("ppBtn");
-    _multipleText = reader.Component<eng::Text>("multipleText");
-    _scoreTextText = reader.Component<eng::Text>("scoreTextText");
-    _ppNumTxt = reader.Component<eng::Text>("ppNumTxt");
+    using eng::Field;
+    reader.Read(*this, Field{"pauseBtn", &TopInfo::_pauseBtn}, Field{"themeBtn", &TopInfo::_themeBtn},
+                Field{"ppBtn", &TopInfo::_ppBtn}, Field{"multipleText", &TopInfo::_multipleText},
+                Field{"scoreTextText", &TopInfo::_scoreTextText}, Field{"ppNumTxt", &TopInfo::_ppNumTxt});
 }
 
 // The first enable plays the part of a start: every widget of the screen has found its parts.

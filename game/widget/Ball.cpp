@@ -8,9 +8,8 @@
 namespace game {
 
 void Ball::Deserialize(const eng::PrefabReader& reader) {
-    _a = reader.Component<eng::Image>("a");
-    _b = reader.Component<eng::Image>("b");
-    _text = reader.Component<eng::Text>("text");
+    using eng::Field;
+    reader.Read(*this, Field{"a", &Ball::_a}, Field{"b", &Ball::_b}, Field{"text", &Ball::_text});
 }
 
 void Ball::Show(int p) {

@@ -18,8 +18,7 @@ void Show(eng::Graphic* part, bool on) {
 }  // namespace
 
 void SimpleLock::Deserialize(const eng::PrefabReader& reader) {
-    PropIcon = reader.String("propIcon");
-    PPIcon = reader.String("ppIcon");
+    reader.Read(*this, eng::Field{"propIcon", &SimpleLock::PropIcon}, eng::Field{"ppIcon", &SimpleLock::PPIcon});
 }
 
 void SimpleLock::SetUp() {

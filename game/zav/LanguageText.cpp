@@ -9,7 +9,9 @@
 
 namespace ZavNS {
 
-void LanguageText::Deserialize(const eng::PrefabReader& reader) { textId = reader.String("textId", textId); }
+void LanguageText::Deserialize(const eng::PrefabReader& reader) {
+    reader.Read(*this, eng::Field{"textId", &LanguageText::textId});
+}
 
 void LanguageText::Awake() {
     eng::Text* text = gameObject().GetComponent<eng::Text>();

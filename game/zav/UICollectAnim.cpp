@@ -14,11 +14,10 @@
 namespace ZavNS {
 
 void UICollectAnim::Deserialize(const eng::PrefabReader& reader) {
-    range = reader.Float("range", range);
-    timeToBoom = reader.Float("timeToBoom", timeToBoom);
-    timeToStop = reader.Float("timeToStop", timeToStop);
-    timeToCollect = reader.Float("timeToCollect", timeToCollect);
-    coinImage = reader.Component<eng::Image>("coinImage");
+    using eng::Field;
+    reader.Read(*this, Field{"range", &UICollectAnim::range}, Field{"timeToBoom", &UICollectAnim::timeToBoom},
+                Field{"timeToStop", &UICollectAnim::timeToStop}, Field{"timeToCollect", &UICollectAnim::timeToCollect},
+                Field{"coinImage", &UICollectAnim::coinImage});
 }
 
 void UICollectAnim::OnEnable() {

@@ -30,14 +30,15 @@ std::string Fill(std::string text, const std::string& value) {
 }  // namespace
 
 void ZavAmountTargetImpl::Deserialize(const eng::PrefabReader& reader) {
-    rulePanel = reader.Object("rulePanel");
-    amountText = reader.Component<eng::Text>("amountText");
-    middleTips = reader.Component<eng::Text>("middleTips");
-    tipsAmountText = reader.Component<eng::Text>("tipsAmountText");
-    paypalCashOutButton = reader.Component<eng::Button>("paypalCashOutButton");
-    awsCashOutButton = reader.Component<eng::Button>("awsCashOutButton");
-    _ruleButton = reader.Component<eng::Button>("ruleButton");
-    _ruleCloseButton = reader.Component<eng::Button>("ruleCloseButton");
+    using eng::Field;
+    reader.Read(*this, Field{"rulePanel", &ZavAmountTargetImpl::rulePanel},
+                Field{"amountText", &ZavAmountTargetImpl::amountText},
+                Field{"middleTips", &ZavAmountTargetImpl::middleTips},
+                Field{"tipsAmountText", &ZavAmountTargetImpl::tipsAmountText},
+                Field{"paypalCashOutButton", &ZavAmountTargetImpl::paypalCashOutButton},
+                Field{"awsCashOutButton", &ZavAmountTargetImpl::awsCashOutButton},
+                Field{"ruleButton", &ZavAmountTargetImpl::_ruleButton},
+                Field{"ruleCloseButton", &ZavAmountTargetImpl::_ruleCloseButton});
 }
 
 void ZavAmountTargetImpl::Awake() {

@@ -31,14 +31,12 @@ void Hide(eng::GameObject* object) {
 }  // namespace
 
 void ZavCenterCanvas::Deserialize(const eng::PrefabReader& reader) {
-    amountTarget = reader.Component<ZavAmountTargetImpl>("amountTarget");
-    mulitTarget = reader.Component<ZavMulitTargetImpl>("mulitTarget");
-    zavPanel = reader.Object("zavPanel");
-    emailInput = reader.Component<eng::TextInput>("emailInput");
-    accountInput = reader.Component<eng::TextInput>("accountInput");
-    waitPanel = reader.Object("waitPanel");
-    successPanel = reader.Object("successPanel");
-    failPanel = reader.Object("failPanel");
+    using eng::Field;
+    reader.Read(*this, Field{"amountTarget", &ZavCenterCanvas::amountTarget},
+                Field{"mulitTarget", &ZavCenterCanvas::mulitTarget}, Field{"zavPanel", &ZavCenterCanvas::zavPanel},
+                Field{"emailInput", &ZavCenterCanvas::emailInput},
+                Field{"accountInput", &ZavCenterCanvas::accountInput}, Field{"waitPanel", &ZavCenterCanvas::waitPanel},
+                Field{"successPanel", &ZavCenterCanvas::successPanel}, Field{"failPanel", &ZavCenterCanvas::failPanel});
 }
 
 void ZavCenterCanvas::Awake() {

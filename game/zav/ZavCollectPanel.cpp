@@ -15,10 +15,10 @@
 namespace ZavNS {
 
 void ZavCollectPanel::Deserialize(const eng::PrefabReader& reader) {
-    collectButton = reader.Object("collectButton");
-    amountText = reader.Component<eng::Text>("amountText");
-    adImage = reader.Component<eng::Image>("adImage");
-    _noThanksButton = reader.Object("noThanksButton");
+    using eng::Field;
+    reader.Read(*this, Field{"collectButton", &ZavCollectPanel::collectButton},
+                Field{"amountText", &ZavCollectPanel::amountText}, Field{"adImage", &ZavCollectPanel::adImage},
+                Field{"noThanksButton", &ZavCollectPanel::_noThanksButton});
 }
 
 void ZavCollectPanel::Awake() {

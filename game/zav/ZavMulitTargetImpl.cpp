@@ -36,9 +36,10 @@ void SetChildText(eng::GameObject* parent, std::string_view child, std::string t
 }  // namespace
 
 void ZavMulitTargetImpl::Deserialize(const eng::PrefabReader& reader) {
-    amountText = reader.Component<eng::Text>("amountText");
-    buttons = reader.Object("buttons");
-    itemDetailPanel = reader.Object("itemDetailPanel");
+    using eng::Field;
+    reader.Read(*this, Field{"amountText", &ZavMulitTargetImpl::amountText},
+                Field{"buttons", &ZavMulitTargetImpl::buttons},
+                Field{"itemDetailPanel", &ZavMulitTargetImpl::itemDetailPanel});
 }
 
 void ZavMulitTargetImpl::Awake() {

@@ -61,7 +61,7 @@ ZavSdk::ZavSdk(bool d) : debug(d) {}
 
 ZavSdk::~ZavSdk() = default;
 
-void ZavSdk::Deserialize(const eng::PrefabReader& reader) { debug = reader.Bool("debug", debug); }
+void ZavSdk::Deserialize(const eng::PrefabReader& reader) { reader.Read(*this, eng::Field{"debug", &ZavSdk::debug}); }
 
 void ZavSdk::Awake() {
     if (instance && instance != this) {

@@ -8,7 +8,9 @@
 
 namespace ZavNS {
 
-void ZavUISpin::Deserialize(const eng::PrefabReader& reader) { rotateSpeed = reader.Float("rotateSpeed", rotateSpeed); }
+void ZavUISpin::Deserialize(const eng::PrefabReader& reader) {
+    reader.Read(*this, eng::Field{"rotateSpeed", &ZavUISpin::rotateSpeed});
+}
 
 // Only a visible spinner costs a frame callback.
 void ZavUISpin::OnEnable() {
