@@ -18,6 +18,12 @@
     error: '',
     firstFrameMs: null,
     startedMs: null,
+    // The copy of the saved game to the browser's storage: "idle" before the first, "copying",
+    // then "stored" or "failed" (with `storageError`), each ending counted.
+    storage: 'idle',
+    storageError: '',
+    storedCopies: 0,
+    failedCopies: 0,
     dump() {
       return JSON.parse(window.Module.ccall('linkfall_dump', 'string', [], []));
     },
@@ -45,6 +51,12 @@
   }
 
   globalThis.linkfallOnState = setState;
+  globalThis.linkfallOnStorage = (what, error) => {
+    linkfall.storage = what;
+    linkfall.storageError = error || '';
+    if (what === 'stored') ++linkfall.storedCopies;
+    if (what === 'failed') ++linkfall.failedCopies;
+  };
   globalThis.linkfallOnFirstFrame = () => {
     if (linkfall.firstFrameMs === null) linkfall.firstFrameMs = performance.now();
     loading.hidden = true;

@@ -10,29 +10,38 @@ namespace {
 
 bool g_written = false;
 
-// One copy at a time (emscripten's syncfs does not order overlapping copies); a request during a
-// copy runs one more copy when it ends.
+// One copy at a time (two overlapping copies could store an older file last); a request during a
+// copy runs one more copy when it ends. The page hears when copying starts and when the last copy
+// has ended, with that copy's error (see web/BRIDGE.md, linkfallOnStorage).
 EM_JS(void, StartCopy, (), {
-    var state = Module['linkfallSync'] || (Module['linkfallSync'] = {running : false, again : false});
+    var state = Module['linkfallCopy'] || (Module['linkfallCopy'] = {running : false, again : false});
+    function tell(what, error) {
+        var callback = globalThis['linkfallOnStorage'];
+        if (typeof callback == 'function') callback(what, error);
+    }
     if (state.running) {
         state.again = true;
         return;
     }
     state.running = true;
+    tell('copying', '');
     function done(error) {
-        ccall('linkfall_storage_copied', null, ['string'], [error ? String(error && error.message || error) : ""]);
+        var text = error ? String(error && error.message || error) : "";
+        ccall('linkfall_storage_copied', null, ['string'], [text]);
         if (state.again) {
             state.again = false;
-            FS.syncfs(false, done);
+            Module['linkfallStorage'].copy(done);
             return;
         }
         state.running = false;
+        tell(text ? 'failed' : 'stored', text);
     }
     try {
-        FS.syncfs(false, done);
+        Module['linkfallStorage'].copy(done);
     } catch (e) {
         state.running = false;
         ccall('linkfall_storage_copied', null, ['string'], [String(e)]);
+        tell('failed', String(e));
     }
 });
 

@@ -40,7 +40,6 @@ function(linkfall_web_package target)
     # SDL's audio and timers call these JavaScript helpers of emscripten's (named in a file: their
     # names begin with '$', which no shell quoting carries through CMake and ninja intact).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/tools/web/library-functions.json
-    -lidbfs.js
     "SHELL:--pre-js ${pre_js}"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${pre_js}")
