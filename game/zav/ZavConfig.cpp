@@ -35,9 +35,15 @@ const eng::Json& ArrayMember(const eng::Json& object, std::string_view key, std:
     return value;
 }
 
+// Names, parameters and texts of the rules are a few words; the texts end up on the center's
+// screens, where a quarter megabyte of text holds up the frame that lays it out for seconds.
+constexpr size_t kMaxTextBytes = 1024;
+
 std::string Text(const eng::Json& value, std::string_view where) {
     std::string out, why;
     if (!eng::AsString(value, out, &why)) throw ParseError(std::string(where) + ": " + why);
+    if (out.size() > kMaxTextBytes)
+        throw ParseError(std::string(where) + ": longer than " + std::to_string(kMaxTextBytes) + " bytes");
     return out;
 }
 

@@ -136,6 +136,8 @@ TEST_F(ZavConfigParse, AnyMissingMemberWrongTypeOrOutOfRangeNumberFailsTheWholeP
         {"a tier with a negative draw", "/data/cash_rule/params/0", "0,-0.5,1.2"},
         {"a tier from a negative balance", "/data/cash_rule/params/1", "-5,0.3,0.6"},
         {"an inverted tier", "/data/cash_rule/params/1", "5,0.6,0.3"},
+        {"a text too long to show", "/data/text_map/cond_active_day/en", std::string(1025, 'x')},
+        {"a condition name too long", "/data/items/0/item_conditions/0/name", std::string(1025, 'x')},
     };
     for (const Case& c : cases) {
         Json answer = zavtest::SampleAnswer();
@@ -148,6 +150,14 @@ TEST_F(ZavConfigParse, AnyMissingMemberWrongTypeOrOutOfRangeNumberFailsTheWholeP
         EXPECT_FALSE(ZavConfig::Parse(answer.dump())) << c.what;
         EXPECT_TRUE(capture.Contains("zav:zav:parse json error ")) << c.what;
     }
+}
+
+TEST_F(ZavConfigParse, ATextOfAKilobyteIsStillRead) {
+    Json answer = zavtest::SampleAnswer();
+    answer["data"]["text_map"]["cond_active_day"]["en"] = std::string(1024, 'x');
+    auto config = ZavConfig::Parse(answer.dump());
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->textMap.m.at("cond_active_day").at("en").size(), 1024u);
 }
 
 TEST_F(ZavConfigParse, TextThatIsNoAnswerFails) {
