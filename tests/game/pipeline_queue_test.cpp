@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/app/EventBus.h"
 #include "engine/kernel_loop.h"
 #include "handler/CommandController.h"
+#include "handler/CommandQueue.h"
 #include "handler/ConnectHandler.h"
 #include "handler/DoubleHandler.h"
 #include "handler/FallHandler.h"
@@ -281,4 +283,42 @@ TEST_F(CommandQueueTest, DisposalStopsTheLoopAndForgetsTheEvents) {
     EXPECT_TRUE(j.calls.empty());
     EXPECT_EQ(eng::EventBus::Main().HandlerCount(game::events::GameStart::Event), 0u);
     EXPECT_EQ(queue().QueuedCount(), 0u);
+}
+
+// The ring may have wrapped: the record brought forward leaves the others in their order, and one
+// that is not queued changes nothing.
+TEST(CommandRing, BringForwardMovesTheOldestOfAKindToTheFrontKeepingTheRest) {
+    struct Case {
+        int turned;  // records pushed and popped first, so the ring's head has moved on
+        std::vector<int> filters;  // queued filters; 0 stands for a fall
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {0, {1, 2, 0, 3}, {0, 1, 2, 3}},
+        {3, {1, 2, 0, 3}, {0, 1, 2, 3}},
+        {2, {1, 0, 2, 0}, {0, 1, 2, 0}},
+        {1, {0, 1, 2}, {0, 1, 2}},
+        {3, {1, 2, 3}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        game::CommandQueue ring(4);
+        for (int i = 0; i < c.turned; ++i) {
+            ring.Push(game::HitCommand());
+            ring.Pop();
+        }
+        for (int f : c.filters)
+            if (f == 0)
+                ring.Push(game::FallCommand({{f, f}}));
+            else
+                ring.Push(game::FilterPropCommand(f));
+        bool fallQueued = std::find(c.filters.begin(), c.filters.end(), 0) != c.filters.end();
+        EXPECT_EQ(ring.BringForward(CState::Fall), fallQueued);
+        std::vector<int> order;
+        while (!ring.Empty()) {
+            game::CommandData data = ring.Pop();
+            auto* filter = std::get_if<game::FilterPropCommand>(&data);
+            order.push_back(filter ? filter->Filter : 0);
+        }
+        EXPECT_EQ(order, c.after) << "after " << c.turned << " turns";
+    }
 }
