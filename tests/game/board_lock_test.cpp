@@ -173,6 +173,30 @@ TEST_F(BoardLockTest, TheResetTurnKeepsTheBoardClosedUntilEveryBallShowsItsNewVa
     }
 }
 
+// A double granted while the game was paused runs when play resumes; after a reset that is while
+// the balls still turn, and the double's own turn, which shares their busy flag, would be dropped:
+// every label would stay a step behind its value.
+TEST_F(BoardLockTest, ADoubleGrantedWhilePausedWaitsForTheResetTurn) {
+    for (int frameMs : {16, 8}) {
+        SCOPED_TRACE(testing::Message() << frameMs << " ms a frame");
+        ASSERT_NO_FATAL_FAILURE(Start({.board = TwoFives(), .frameMs = frameMs}));
+        ASSERT_NO_FATAL_FAILURE(ClickChecked("GameUI/PauseBtn"));
+        ASSERT_NO_FATAL_FAILURE(Play(400));
+        eng::EventBus::Main().Raise(game::events::EADEvent::Event,
+                                    game::events::EADEvent{"DoubleProp", game::events::ADStatus::GIVEN});
+        ASSERT_NO_FATAL_FAILURE(ClickChecked("SettingUI/ResetBtn"));
+        ASSERT_NO_FATAL_FAILURE(ClickChecked("ResetUI/ResetBtn"));
+        std::vector<int> raised = Values();
+        for (int& v : raised) ++v;
+        ASSERT_NO_FATAL_FAILURE(Play(1000));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Values(), raised);
+        for (int i = 0; i < 25; ++i) EXPECT_EQ(NodeAt(i % 5, i / 5)->P(), raised[size_t(i)]) << "cell " << i;
+        EXPECT_EQ(_watch->Fault(), "");
+        Restart();
+    }
+}
+
 // A prop can be granted at any moment: an advert's reward arrives when the advert says so, and a
 // milestone of the reward card is claimed with a tap the board's lock does not cover. Granted
 // while a merge still waits for its fall, it runs once the fall has filled the board again: on a
