@@ -20,27 +20,34 @@ using game::LevelData;
 
 namespace {
 
-// The default VFS with every xWrite and xSync counted; the one numbered `failAt` fails (and with
-// `failOnwards`, every one after it too), as a disk that errs or dies would.
+// The default VFS, for as long as a Scope lives, with every xWrite and xSync counted; the one
+// numbered `failAt` fails (and with `failOnwards`, every one after it too), as a disk that errs or
+// dies would. A sync that does not fail is not passed on to the disk: nothing here has to outlive
+// the machine, every check reads back through the same system, and hundreds of runs syncing a
+// real disk take a minute instead of seconds.
 class FaultVfs {
 public:
     static inline int calls = 0;
     static inline int failAt = 0;  // 0: none fails
     static inline bool failOnwards = false;
 
-    static void Install() {
-        base = sqlite3_vfs_find(nullptr);
-        vfs = *base;
-        vfs.zName = "linkfall-faults";
-        vfs.szOsFile = int(sizeof(File)) + base->szOsFile;
-        vfs.xOpen = Open;
-        vfs.pNext = nullptr;
-        sqlite3_vfs_register(&vfs, 1);
-    }
-    static void Remove() {
-        sqlite3_vfs_unregister(&vfs);
-        sqlite3_vfs_register(base, 1);
-    }
+    struct Scope {
+        Scope() {
+            base = sqlite3_vfs_find(nullptr);
+            vfs = *base;
+            vfs.zName = "linkfall-faults";
+            vfs.szOsFile = int(sizeof(File)) + base->szOsFile;
+            vfs.xOpen = Open;
+            vfs.pNext = nullptr;
+            sqlite3_vfs_register(&vfs, 1);
+        }
+        ~Scope() {
+            sqlite3_vfs_unregister(&vfs);
+            sqlite3_vfs_register(base, 1);
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
 
 private:
     struct File {
@@ -74,8 +81,8 @@ private:
             return Fails() ? SQLITE_IOERR_WRITE : Real(f)->pMethods->xWrite(Real(f), p, n, at);
         };
         methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); };
-        methods.xSync = [](sqlite3_file* f, int flags) {
-            return Fails() ? SQLITE_IOERR_FSYNC : Real(f)->pMethods->xSync(Real(f), flags);
+        methods.xSync = [](sqlite3_file*, int) {
+            return Fails() ? SQLITE_IOERR_FSYNC : SQLITE_OK;
         };
         methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); };
         methods.xLock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); };
@@ -189,8 +196,8 @@ protected:
 
 TEST_F(StoreFaultInjectionTest, EveryFailedWriteOrSyncLeavesHealthyStoresHoldingEveryAcknowledgedMove) {
     eng::log::Capture quiet;  // hundreds of failures are expected below
-    // Hundreds of runs, each with its syncs: on a RAM disk where one can be mounted, they take
-    // seconds instead of minutes.
+    // Hundreds of runs, each making and removing its files: on a RAM disk where one can be mounted
+    // they take half the time.
     SmallDisk disk(64 << 20);
     linkfall_test::TempDir scratch;
     const fs::path root = disk.Ready() ? disk.Path() : scratch.Path();
@@ -200,17 +207,24 @@ TEST_F(StoreFaultInjectionTest, EveryFailedWriteOrSyncLeavesHealthyStoresHolding
         fs::create_directories(dir);
         return dir;
     };
+    // Every file goes through the wrapper, the earlier run's and the checks' too, so that none of
+    // them waits for the disk; only the session's own calls are counted and failed.
+    FaultVfs::Scope faults;
+    auto play = [](const fs::path& dir, int failAt, bool onwards) {
+        FaultVfs::calls = 0;
+        FaultVfs::failAt = failAt;
+        FaultVfs::failOnwards = onwards;
+        Outcome seen = Play(dir);
+        FaultVfs::failAt = 0;
+        return seen;
+    };
     // How many writes and syncs the session makes when nothing fails.
     int total = 0;
     {
         const fs::path dir = fresh();
         ASSERT_NO_FATAL_FAILURE(Prepare(dir));
-        FaultVfs::Install();
-        FaultVfs::calls = 0;
-        FaultVfs::failAt = 0;
-        Outcome clean = Play(dir);
+        Outcome clean = play(dir, 0, false);
         total = FaultVfs::calls;
-        FaultVfs::Remove();
         ASSERT_EQ(clean.levelAcknowledged, kMoves);
         ASSERT_EQ(clean.prefsAcknowledged, kMoves);
         ASSERT_GT(total, kMoves * 2);
@@ -221,12 +235,7 @@ TEST_F(StoreFaultInjectionTest, EveryFailedWriteOrSyncLeavesHealthyStoresHolding
             SCOPED_TRACE((onwards ? "from the failure of call " : "the failure of call ") + std::to_string(n));
             const fs::path dir = fresh();
             ASSERT_NO_FATAL_FAILURE(Prepare(dir));
-            FaultVfs::Install();
-            FaultVfs::calls = 0;
-            FaultVfs::failAt = n;
-            FaultVfs::failOnwards = onwards;
-            Outcome seen = Play(dir);
-            FaultVfs::Remove();
+            Outcome seen = play(dir, n, onwards);
             ++runs;
 
             for (const char* file : {"Data.db", "prefs.db"}) EXPECT_EQ(IntegrityOf(dir / file), "ok") << file;
