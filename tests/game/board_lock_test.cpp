@@ -239,6 +239,14 @@ TEST_F(BoardLockTest, APropGrantedBetweenAMergeAndItsFallRunsOnTheRefilledBoard)
              EXPECT_EQ(Get<game::ILevel>().MinValue(), 3);
              EXPECT_GE(lowest(), 3) << "a filter was lost";
          }},
+        // The double leaves no ball of the value the filter then looks for: the filter changes
+        // nothing, and must still give the board back.
+        {"a double and a filter at once",
+         [&] {
+             reward("DoubleProp")();
+             reward("FilterProp")();
+         },
+         [&] { EXPECT_GE(lowest(), 2); }},
         {"a double", reward("DoubleProp"), [&] { EXPECT_GE(lowest(), 2) << "the double was lost"; }},
         {"a multiple", reward("MultipleProp"), [&] { EXPECT_EQ(Get<game::ILevel>().Multiple(), 2); }},
         {"a milestone's shuffle use",
