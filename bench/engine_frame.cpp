@@ -12,6 +12,7 @@
 
 #include "engine/app/FrameUpdates.h"
 #include "engine/core/Time.h"
+#include "engine/runner/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/task/Scheduler.h"
@@ -95,9 +96,7 @@ struct World {
     }
     static void Frame() {
         Time().Advance(0.016);
-        FrameUpdates::Main().Run();
-        Scheduler::Main().Tick();
-        Tweens::Tick();
+        Engine::StepGameTime();
     }
 };
 

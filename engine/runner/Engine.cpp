@@ -163,26 +163,30 @@ void Engine::RunFrame(bool draw) {
     });
     Stage("input", [this] { Input::BeginFrame(_events); });
     Stage("UI input", [] { EventSystem::Process(); });
-    Stage("network", [this] {
-        SettleNetwork();
-        HttpClient::Main().Poll();
-    });
-    StepGameTime();
-    Stage("UI layout", [] { UiSystem::Update(); });
-    if (!_options.noRender && draw) {
-        Stage("render", [] {
-            // A frame in which nothing on screen changed is neither drawn nor presented.
-            if (Renderer::Main().RenderFrame()) Renderer::Main().Present();
-        });
-        if (!_firstFrameLogged) {
-            _firstFrameLogged = true;
-            auto ms = std::chrono::duration<double, std::milli>(FrameClock::Clock::now() - _created).count();
-            log::Info("first frame drawn, " + std::to_string(int(ms)) + " ms after the engine was created");
-        }
-    }
-    Stage("end of frame", [] { SceneManager::EndFrame(); });
+    Stage("network", [this] { SettleNetwork(); });
+    StepStages(!_options.noRender && draw ? this : nullptr);
     StepScript();
     if (_options.frames && Time().frameCount >= *_options.frames) Quit(0);
+}
+
+void Engine::StepStages(Engine* drawing) {
+    Stage("network", [] { HttpClient::Main().Poll(); });
+    StepGameTime();
+    Stage("UI layout", [] { UiSystem::Update(); });
+    if (drawing) drawing->Draw();
+    Stage("end of frame", [] { SceneManager::EndFrame(); });
+}
+
+void Engine::Draw() {
+    Stage("render", [] {
+        // A frame in which nothing on screen changed is neither drawn nor presented.
+        if (Renderer::Main().RenderFrame()) Renderer::Main().Present();
+    });
+    if (!_firstFrameLogged) {
+        _firstFrameLogged = true;
+        auto ms = std::chrono::duration<double, std::milli>(FrameClock::Clock::now() - _created).count();
+        log::Info("first frame drawn, " + std::to_string(int(ms)) + " ms after the engine was created");
+    }
 }
 
 void Engine::SettleNetwork() {

@@ -70,9 +70,12 @@ public:
     // `draw` false skips the render stage of this frame only (a frame nobody will see).
     void RunFrame(bool draw = true);
     // The game-time stages of a frame (updates, tasks, tweens), as RunFrame runs them after the
-    // clock has advanced; a fault in one is logged and the others still run. Suites without a
-    // window drive their frames through it.
+    // clock has advanced; a fault in one is logged and the others still run.
     static void StepGameTime();
+    // RunFrame's stages that need no window or input, in its order: the network's answers, the
+    // game time, the UI layout and the end of the frame. Suites and benches without a window
+    // step their frames through it after moving the clock.
+    static void StepWithoutWindow() { StepStages(nullptr); }
     // Asks the loop to stop after the current frame with `status`. The first request wins.
     void Quit(int status = 0);
     bool QuitRequested() const { return _quit; }
@@ -96,6 +99,9 @@ private:
     template <class Fn>
     static void Stage(const char* name, Fn&& fn);
     void SettleNetwork();
+    // From the network on; `drawing` draws between the layout and the end of the frame.
+    static void StepStages(Engine* drawing);
+    void Draw();
     void OnGameStart();
     void CheckSettings();
     void StepScript();

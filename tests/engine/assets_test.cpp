@@ -7,7 +7,6 @@
 
 #include "ScratchDir.h"
 #include "SoundFiles.h"
-#include "engine/app/FrameUpdates.h"
 #include "engine/app/ServiceRegistry.h"
 #include "engine/scene/AssetError.h"
 #include "engine/assets/AssetLoader.h"
@@ -15,6 +14,7 @@
 #include "engine/scene/ComponentTypes.h"
 #include "engine/assets/Prefab.h"
 #include "engine/render/TextureAsset.h"
+#include "engine/runner/Engine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
@@ -62,9 +62,7 @@ struct Probe : Component {
 
 void StepFrame(float dt = 0.016f) {
     Time().Advance(dt);
-    FrameUpdates::Main().Run();
-    Scheduler::Main().Tick();
-    SceneManager::EndFrame();
+    Engine::StepWithoutWindow();
 }
 
 class AssetsTest : public ::testing::Test {

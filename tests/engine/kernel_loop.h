@@ -1,6 +1,6 @@
 #pragma once
-// Drives frames without a window: the test's clock, then the engine's own game-time step (frame
-// updates, waiting tasks and timers, tweens).
+// Drives frames without a window: the test's clock, then the engine's own frame without its window
+// (network answers, frame updates, waiting tasks and timers, tweens, UI layout, end of frame).
 #include "engine/app/FrameUpdates.h"
 #include "engine/core/Time.h"
 #include "engine/runner/Engine.h"
@@ -21,7 +21,7 @@ inline void Reset() {
 
 inline void Frame(double seconds = 0.016) {
     eng::Time().Advance(seconds);
-    eng::Engine::StepGameTime();
+    eng::Engine::StepWithoutWindow();
 }
 
 inline void Frames(int count, double seconds = 0.016) {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ScratchDir.h"
-#include "engine/app/FrameUpdates.h"
 #include "engine/scene/AssetError.h"
 #include "engine/assets/AssetLoader.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/runner/Engine.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -31,7 +31,7 @@ protected:
     static void Frames(int n, float dt) {
         for (int i = 0; i < n; ++i) {
             Time().Advance(dt);
-            FrameUpdates::Main().Run();
+            Engine::StepWithoutWindow();
         }
     }
     ParticleSystem* ps = nullptr;

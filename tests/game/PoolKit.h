@@ -24,11 +24,10 @@ namespace board_test {
 
 constexpr int FrameMs = 16;
 
-// One frame of the main loop's kernel: clock, updates, tasks, tweens, frame end.
+// One frame of the main loop without its window.
 inline void Frame() {
     eng::Time().Advance(FrameMs / 1000.0);
-    eng::Engine::StepGameTime();
-    eng::SceneManager::EndFrame();
+    eng::Engine::StepWithoutWindow();
 }
 
 // Frames covering at least `ms` of game time.

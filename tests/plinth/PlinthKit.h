@@ -40,12 +40,10 @@ using namespace PlinthNS;
 
 constexpr double Step = 0.016;
 
-// One frame in the main loop's order: network, frame updates, tasks, tweens, frame end.
+// One frame of the main loop without its window.
 inline void Frame(double seconds = Step) {
     eng::Time().Advance(seconds);
-    eng::HttpClient::Main().Poll();
-    eng::Engine::StepGameTime();
-    eng::SceneManager::EndFrame();
+    eng::Engine::StepWithoutWindow();
 }
 
 inline void Frames(int count, double seconds = Step) {

@@ -13,6 +13,7 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Time.h"
 #include "engine/net/HttpClient.h"
+#include "engine/runner/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/task/Scheduler.h"
@@ -48,13 +49,11 @@ constexpr int kSilentTimeoutMs = 300;
 // a frame with transfers in flight yields a millisecond to the loopback servers, and, as the
 // engine does on its fixed step, each new transfer is waited for once (50 ms at most), so that a
 // loopback answer is heard at the next frame however busy the machine is.
-// The order is the engine's: the clock moves first, then the network, then the tasks.
+// The rest of the frame is the engine's own, without its window.
 inline void Frame() {
     eng::Time().Advance(kStep);
     eng::HttpClient::Main().Settle(std::chrono::milliseconds(50));
-    eng::HttpClient::Main().Poll();
-    eng::Scheduler::Main().Tick();
-    eng::SceneManager::EndFrame();
+    eng::Engine::StepWithoutWindow();
     if (eng::HttpClient::Main().ActiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
