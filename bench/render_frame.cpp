@@ -8,6 +8,7 @@
 //                              (pixels drawn are not counted there)
 //   BM_FullFrame/<size>        the idle board drawn in full every frame, as every frame was
 //                              drawn before frames were compared: the cost of one whole picture
+// Each also tells the font sizes open and the shape rasters' memory at its end.
 // CPU is the main thread's own (CLOCK_THREAD_CPUTIME_ID). Targets: a rendered frame at most 0.4
 // of the old full frame (5.8 ms at 540 x 960 on the reference machine), 0 allocations per idle
 // and per animated frame.
@@ -18,7 +19,9 @@
 #include <unistd.h>
 
 
+#include "engine/render/FontCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShapeCache.h"
 
 #include "AllocationCounter.h"
 #include "BenchGame.h"
@@ -39,6 +42,8 @@ struct Figures {
     double pixelsPerDrawn = 0;  // pixels drawn again per drawn frame
     double allocsPerFrame = 0;
     double frames = 0;
+    double openFonts = 0;       // font sizes open at the end
+    double shapeKiB = 0;        // shape rasters held at the end
 };
 
 enum class Scene { Idle, Merge, Full };
@@ -118,6 +123,8 @@ Figures RunChild(Scene scene, int width, int height) {
     }
     const double drawnFrames = f.drawnShare * f.frames;
     f.pixelsPerDrawn = drawnFrames > 0 ? pixels / drawnFrames : 0;
+    f.openFonts = double(renderer.Fonts().OpenCount());
+    f.shapeKiB = double(renderer.Shapes().Bytes()) / 1024;
     return f;
 }
 
@@ -146,6 +153,8 @@ void Bench(benchmark::State& state, Scene scene) {
     state.counters["drawn_share"] = f.drawnShare;
     state.counters["pixels_per_drawn_frame"] = f.pixelsPerDrawn;
     state.counters["allocs_per_frame"] = f.allocsPerFrame;
+    state.counters["open_fonts"] = f.openFonts;
+    state.counters["shape_raster_KiB"] = f.shapeKiB;
 }
 
 void BM_IdleFrame(benchmark::State& state) { Bench(state, Scene::Idle); }

@@ -11,7 +11,6 @@
 namespace eng {
 
 namespace {
-constexpr size_t MaxOpen = 48;
 
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -60,7 +59,8 @@ TTF_Font* FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
         log::Error("font \"" + std::string(used) + "\": " + TTF_GetError());
         return nullptr;
     }
-    if (_open.size() >= MaxOpen) {
+    const int64_t area = int64_t(pixelSize) * pixelSize;
+    while (!_open.empty() && (_open.size() >= MaxOpen || OpenArea() + area > AreaBudget)) {
         auto oldest = _open.begin();
         for (auto it = _open.begin(); it != _open.end(); ++it)
             if (it->lastUsed < oldest->lastUsed) oldest = it;
@@ -69,6 +69,12 @@ TTF_Font* FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
     }
     _open.push_back(Open{std::string(key), pixelSize, font, frame});
     return font;
+}
+
+int64_t FontCache::OpenArea() const {
+    int64_t area = 0;
+    for (const Open& o : _open) area += int64_t(o.size) * o.size;
+    return area;
 }
 
 }  // namespace eng

@@ -9,8 +9,10 @@ typedef struct _TTF_Font TTF_Font;
 namespace eng {
 
 // Fonts by asset key ("Fonts/DejaVuSans.ttf") and pixel size. Each file is read once and opened
-// at the sizes asked for; the least recently used sizes are closed past a small limit. A missing
-// font falls back to the default face, then to the system's DejaVu Sans.
+// at the sizes asked for, one font object per size. Every open size keeps a cache of rendered
+// glyphs that grows with the square of its size, so the open sizes are held to a budget of
+// glyph area: past it, the least recently used are closed (and opened again when asked for).
+// A missing font falls back to the default face, then to the system's DejaVu Sans.
 class FontCache {
 public:
     static constexpr std::string_view DefaultFont = "Fonts/DejaVuSans.ttf";
@@ -20,8 +22,15 @@ public:
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
 
-    // Null only when no font at all can be found.
+    // Null only when no font at all can be found. Valid until the next Get.
     TTF_Font* Get(std::string_view key, int pixelSize, uint64_t frame);
+
+    // At most this many sizes open, and at most the glyph area of this many 96-pixel sizes.
+    static constexpr size_t MaxOpen = 24;
+    static constexpr int64_t AreaBudget = 24 * 96 * 96;
+    size_t OpenCount() const { return _open.size(); }
+    // The sum of the squares of the open sizes.
+    int64_t OpenArea() const;
 
 private:
     const std::string* Bytes(std::string_view key);

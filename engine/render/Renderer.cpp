@@ -126,7 +126,7 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
     _pixelsPerPoint = 1;
     Refit();
     Platform::SetScreenSize(_size);
-    _shapes = std::make_unique<ShapeCache>(_sdl);
+    _shapes = std::make_unique<ShapeCache>(_sdl, ShapeCache::BudgetFor(int64_t(width) * height));
     _textures = std::make_unique<TextureCache>(_sdl);
     _fonts = std::make_unique<FontCache>();
     SDL_RendererInfo info{};

@@ -9,7 +9,6 @@
 namespace eng {
 
 namespace {
-constexpr size_t Budget = 6u << 20;
 constexpr uint64_t KeepFrames = 120;
 
 uint64_t DrawingKey(const ShapeCache::Drawing& d) {
@@ -76,9 +75,9 @@ ShapeCache::Raster ShapeCache::Make(const Drawing& d, Key key, SDL_Color colour,
 }
 
 void ShapeCache::Trim(uint64_t frame) {
-    if (_bytes <= Budget) return;
+    if (_bytes <= _budget) return;
     for (auto it = _entries.begin(); it != _entries.end();) {
-        if (it->second.lastUsed + KeepFrames < frame || (_bytes > 2 * Budget && it->second.lastUsed < frame)) {
+        if (it->second.lastUsed + KeepFrames < frame || (_bytes > 2 * _budget && it->second.lastUsed < frame)) {
             Renderer::Forget(it->second.raster.texture);
             SDL_DestroyTexture(it->second.raster.texture);
             _bytes -= it->second.bytes;

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -9,15 +10,20 @@
 
 namespace eng {
 
-// Rasterised shapes as textures. Two kinds share one budget; entries not drawn for a while are
-// dropped once the cache grows past it:
+// Rasterised shapes as textures. Two kinds share one budget; entries not drawn for 120 frames
+// are dropped once the cache grows past it, and at twice the budget every entry not drawn this
+// frame:
 //  - white, with the shape's coverage as alpha, tinted while drawing: one per (shape, size
 //    bucket, parameter, turn), for drawings that change from frame to frame (a punch, a fade);
 //  - tinted, with the colour and alpha baked in, at the exact size: one per drawing that stays
 //    as it is, copied as it stands, which costs the software renderer a fraction of a tint.
 class ShapeCache {
 public:
-    explicit ShapeCache(SDL_Renderer* sdl) : _sdl(sdl) {}
+    // The budget for a screen of `screenPixels`: about two screens' worth of rasters, and at
+    // least 4 MiB.
+    static size_t BudgetFor(int64_t screenPixels) { return std::max(size_t(4) << 20, size_t(screenPixels) * 8); }
+
+    ShapeCache(SDL_Renderer* sdl, size_t budget) : _sdl(sdl), _budget(budget) {}
     ~ShapeCache();
     ShapeCache(const ShapeCache&) = delete;
     ShapeCache& operator=(const ShapeCache&) = delete;
@@ -74,6 +80,7 @@ private:
     Raster Make(const Drawing& d, Key key, SDL_Color colour, uint64_t frame);
 
     SDL_Renderer* _sdl;
+    size_t _budget;
     std::unordered_map<Key, Entry, KeyHash> _entries;
     std::array<Asked, 256> _asked{};
     size_t _bytes = 0;

@@ -21,8 +21,8 @@ public:
     StretchBuffer& operator=(const StretchBuffer&) = delete;
 
     // Draws `texture` (tw x th pixels) over the whole-pixel rectangle `dst` of the current
-    // target, modulated by `colour` and blended as the texture is. False when no buffer can be
-    // had, and the caller copies as SDL would.
+    // target, modulated by `colour` and blended as the texture is. False for a copy too large to
+    // keep a buffer for, or when no buffer can be had: the caller copies as SDL would.
     bool Copy(SDL_Texture* texture, int tw, int th, const SDL_Rect& dst, SDL_Color colour);
 
 private:

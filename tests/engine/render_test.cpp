@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/render/FontCache.h"
 #include "engine/render/TextRaster.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -245,6 +248,29 @@ TEST_F(RenderTest, UnchangedTextIsNotRasterisedAgain) {
         Renderer::Main().RenderFrame();
         EXPECT_EQ(TextRaster::Rasterisations() - before, uint64_t(s.rasters)) << s.what;
     }
+}
+
+// Texts at ever new sizes (a long scale animation, many labels) keep the open fonts, and so
+// their glyph caches, within the budget; the sizes in use stay open and are not opened again.
+TEST_F(RenderTest, OpenFontsStayWithinTheirBudget) {
+    FontCache& fonts = Renderer::Main().Fonts();
+    uint64_t frame = 0;
+    TTF_Font* body = fonts.Get(FontCache::DefaultFont, 24, ++frame);
+    ASSERT_NE(body, nullptr);
+    int64_t largest = 0;
+    for (int size = 8; size <= 200; size += 3) {
+        ASSERT_NE(fonts.Get(FontCache::DefaultFont, size, ++frame), nullptr);
+        // The body text is drawn every frame in between.
+        EXPECT_EQ(fonts.Get(FontCache::DefaultFont, 24, ++frame), body) << size;
+        largest = std::max(largest, int64_t(size) * size);
+        EXPECT_LE(fonts.OpenCount(), FontCache::MaxOpen) << size;
+        EXPECT_LE(fonts.OpenArea(), std::max(FontCache::AreaBudget, largest + 24 * 24)) << size;
+    }
+    // The most recent sizes are still open: asking for them again opens nothing new.
+    const size_t open = fonts.OpenCount();
+    TTF_Font* last = fonts.Get(FontCache::DefaultFont, 200, ++frame);
+    EXPECT_EQ(fonts.Get(FontCache::DefaultFont, 200, ++frame), last);
+    EXPECT_EQ(fonts.OpenCount(), open);
 }
 
 TEST_F(RenderTest, TextIsDrawnInItsColourWithColourTags) {
