@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -197,10 +198,12 @@ TEST_F(ServerExchanges, EachAnswerLowersTheBalanceByItsOwnRequestsItem) {
     ZavSdk& sdk = Opened();
     A& a = *sdk.achievementManager;
     a.AddCash(50000);
-    // The first request's answer arrives after the second request was sent.
-    _server.On(kReviewPath, [](const httplib::Request& req, httplib::Response& res) {
+    // The first request's answer is held until the game has taken the second's.
+    std::promise<void> secondTaken;
+    std::shared_future<void> release = secondTaken.get_future().share();
+    _server.On(kReviewPath, [release](const httplib::Request& req, httplib::Response& res) {
         bool first = eng::Json::parse(req.body)["cash_info"]["item_name"] == "g0";
-        if (first) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (first) release.wait_for(std::chrono::seconds(60));
         res.set_content(std::string(R"({"state":{"code":0},"data":{"review_id":")") + (first ? "a" : "b") + "\"}}",
                         "application/json");
     });
@@ -212,6 +215,9 @@ TEST_F(ServerExchanges, EachAnswerLowersTheBalanceByItsOwnRequestsItem) {
     zavtest::RunFrames(1);
     sdk.zavCallbackManager->SendReview(screen.GetGuard(), "a@b.cd", "a@b.cd", sdk.zavConfig->GetZavItemByIndex(1),
                                        success, {});
+    const bool secondFirst = zavtest::RunUntil([&] { return !ids.empty(); });
+    secondTaken.set_value();
+    ASSERT_TRUE(secondFirst);
     ASSERT_TRUE(zavtest::RunUntil([&] { return ids.size() == 2; }));
     EXPECT_EQ(ids, (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(a.GetCash(), 50000 - 10000 - 20000);
