@@ -51,8 +51,8 @@ Camera* Camera::Main() {
 }
 
 void Camera::Deserialize(const PrefabReader& r) {
-    SetOrthographicSize(r.Float("orthographicSize", _orthographicSize));
-    r.Read(*this, Field{"background", &Camera::_background});
+    r.Read(*this, Setter{"orthographicSize", &Camera::_orthographicSize, &Camera::SetOrthographicSize},
+           Field{"background", &Camera::_background});
     const std::string clear = r.String("clear", "solid");
     if (clear == "solid")
         _clear = Clear::SolidColor;

@@ -255,8 +255,8 @@ ParticleSystem::Range ReadRange(const PrefabReader& r, std::string_view key, Par
 }  // namespace
 
 void ParticleSystem::Deserialize(const PrefabReader& r) {
-    SetDuration(r.Float("duration", _duration));
-    r.Read(*this, Field{"looping", &ParticleSystem::_looping}, Field{"startDelay", &ParticleSystem::_startDelay},
+    r.Read(*this, Setter{"duration", &ParticleSystem::_duration, &ParticleSystem::SetDuration},
+           Field{"looping", &ParticleSystem::_looping}, Field{"startDelay", &ParticleSystem::_startDelay},
            Field{"gravity", &ParticleSystem::_gravity}, Field{"playOnAwake", &ParticleSystem::_playOnAwake});
     _startLifetime = ReadRange(r, "startLifetime", _startLifetime);
     _startSpeed = ReadRange(r, "startSpeed", _startSpeed);
@@ -280,7 +280,7 @@ void ParticleSystem::Deserialize(const PrefabReader& r) {
     }
 
     PrefabReader emission = r.Child("emission");
-    SetEmissionRate(emission.Float("rateOverTime", _rate));
+    emission.Read(*this, Setter{"rateOverTime", &ParticleSystem::_rate, &ParticleSystem::SetEmissionRate});
     if (emission.Has("bursts")) {
         std::vector<Burst> bursts;
         for (auto& b : emission.Array("bursts")) {

@@ -20,8 +20,8 @@ void Renderable::SetSortingLayer(std::string name) {
 }
 
 void Renderable::DeserializeSorting(const PrefabReader& r) {
-    if (r.Has("sortingLayer")) SetSortingLayer(r.String("sortingLayer"));
-    r.Read(*this, Field{"sortingOrder", &Renderable::_sortingOrder});
+    r.Read(*this, Setter{"sortingLayer", &Renderable::_sortingLayer, &Renderable::SetSortingLayer},
+           Field{"sortingOrder", &Renderable::_sortingOrder});
 }
 
 }  // namespace eng

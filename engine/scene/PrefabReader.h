@@ -3,6 +3,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -28,6 +29,17 @@ template <class C, class M>
 constexpr Field<C, M> Required(std::string_view key, M C::*member) {
     return {key, member, true};
 }
+
+// A property that goes through the member's setter, which checks the value or derives from it;
+// the member's value is still the default, and the setter is called only when the entry has it.
+template <class C, class M, class V>
+struct Setter {
+    std::string_view key;
+    M C::*member;
+    void (C::*set)(V);
+};
+template <class C, class M, class V>
+Setter(std::string_view, M C::*, void (C::*)(V)) -> Setter<C, M, V>;
 
 // What a component sees of its entry in a prefab (format: engine/assets/PREFAB_FORMAT.md). Every
 // read takes a default for a missing property; a property of the wrong kind throws an AssetError
@@ -86,8 +98,8 @@ public:
     // required ones. Fields of a base class bind to the derived component too.
     template <class Self, class... F>
     void Read(Self& self, const F&... fields) const {
-        (ReadInto(fields.key, self.*fields.member), ...);
-        (Check(fields.key, self.*fields.member, fields.required), ...);
+        (Bind(self, fields), ...);
+        (Check(self, fields), ...);
     }
 
     // A nested JSON object (for grouped settings such as a particle system's shape); a missing
@@ -143,11 +155,24 @@ private:
         else if constexpr (std::is_same_v<T, GameObject*>) return Objects(key);
         else return Components<std::remove_pointer_t<T>>(key);
     }
-    template <class M>
-    void Check(std::string_view key, const M& value, [[maybe_unused]] bool required) const {
-        if constexpr (IsReference<M>)
-            if (required && !value) Fail(key, "is required");
+    template <class Self, class C, class M>
+    void Bind(Self& self, const Field<C, M>& field) const {
+        ReadInto(field.key, self.*field.member);
     }
+    template <class Self, class C, class M, class V>
+    void Bind(Self& self, const Setter<C, M, V>& field) const {
+        if (!Has(field.key)) return;
+        M value = self.*field.member;
+        ReadInto(field.key, value);
+        (self.*field.set)(std::move(value));
+    }
+    template <class Self, class C, class M>
+    void Check(const Self& self, const Field<C, M>& field) const {
+        if constexpr (IsReference<M>)
+            if (field.required && !(self.*field.member)) Fail(field.key, "is required");
+    }
+    template <class Self, class C, class M, class V>
+    void Check(const Self&, const Setter<C, M, V>&) const {}
 
     const Json* Find(std::string_view key) const;
     const Json& ArrayOf(std::string_view key, const Json*& found) const;

@@ -175,12 +175,12 @@ void Canvas::Draw(DrawContext& context) {
 }
 
 void Canvas::Deserialize(const PrefabReader& r) {
-    r.Read(*this, Field{"renderCamera", &Canvas::_camera}, Field{"sortingOrder", &Canvas::_sortingOrder},
-           Field{"overrideSorting", &Canvas::_overrideSorting}, Field{"planeDistance", &Canvas::_planeDistance});
-    // Through their setters, which check the value or derive from it.
-    if (r.Has("sortingLayer")) SetSortingLayer(r.String("sortingLayer"));
-    SetReferenceResolution(r.Vec2("referenceResolution", _reference));
-    SetMatchWidthOrHeight(r.Float("matchWidthOrHeight", _match));
+    r.Read(*this, Field{"renderCamera", &Canvas::_camera},
+           Setter{"sortingLayer", &Canvas::_sortingLayer, &Canvas::SetSortingLayer},
+           Field{"sortingOrder", &Canvas::_sortingOrder}, Field{"overrideSorting", &Canvas::_overrideSorting},
+           Setter{"referenceResolution", &Canvas::_reference, &Canvas::SetReferenceResolution},
+           Setter{"matchWidthOrHeight", &Canvas::_match, &Canvas::SetMatchWidthOrHeight},
+           Field{"planeDistance", &Canvas::_planeDistance});
 }
 
 }  // namespace eng

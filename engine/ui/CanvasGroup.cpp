@@ -6,8 +6,8 @@
 namespace eng {
 
 void CanvasGroup::Deserialize(const PrefabReader& r) {
-    SetAlpha(r.Float("alpha", _alpha));
-    r.Read(*this, Field{"interactable", &CanvasGroup::_interactable},
+    r.Read(*this, Setter{"alpha", &CanvasGroup::_alpha, &CanvasGroup::SetAlpha},
+           Field{"interactable", &CanvasGroup::_interactable},
            Field{"blocksRaycasts", &CanvasGroup::_blocksRaycasts});
 }
 

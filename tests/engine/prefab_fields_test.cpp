@@ -37,13 +37,21 @@ struct Bound : Base {
     Ref<Marker> kept;
     std::vector<Marker*> markers;
     Marker* needed = nullptr;
+    float alpha = 0.5f;
+    int alphaSets = 0;
+
+    void SetAlpha(float a) {
+        alpha = a < 0 ? 0 : a > 1 ? 1 : a;
+        ++alphaSets;
+    }
 
     void Read(const PrefabReader& r) {
         r.Read(*this, Field{"speed", &Base::speed}, Field{"count", &Bound::count}, Field{"flag", &Bound::flag},
                Field{"label", &Bound::label}, Field{"tint", &Bound::tint}, Field{"size", &Bound::size},
                Field{"offset", &Bound::offset}, Field{"steps", &Bound::steps}, Field{"names", &Bound::names},
                Field{"target", &Bound::target}, Field{"marker", &Bound::marker}, Field{"kept", &Bound::kept},
-               Field{"markers", &Bound::markers}, Required("needed", &Bound::needed));
+               Field{"markers", &Bound::markers}, Required("needed", &Bound::needed),
+               Setter{"alpha", &Bound::alpha, &Bound::SetAlpha});
     }
 };
 
@@ -88,13 +96,15 @@ TEST_F(PrefabFieldsTest, AbsentFieldsKeepTheMembersOwnValues) {
     EXPECT_EQ(b.steps, std::vector<int>{9});
     EXPECT_EQ(b.target, nullptr);
     EXPECT_EQ(b.needed, _marker);
+    EXPECT_FLOAT_EQ(b.alpha, 0.5f);
+    EXPECT_EQ(b.alphaSets, 0) << "a setter runs only for a value the entry gives";
 }
 
 TEST_F(PrefabFieldsTest, PresentFieldsAreReadByTheirMembersKind) {
     _context.scope = _root;
     std::unique_ptr<Bound> read = ReadProps(Json::parse(R"({"speed": 4.5, "count": -3, "flag": false, "label": "root",
         "tint": "#FF8000", "size": [10, 20], "offset": [5, 6], "steps": [1, 2], "names": ["x", "y"],
-        "target": "Plain", "marker": "A", "kept": "A", "markers": ["A", null]})"));
+        "target": "Plain", "marker": "A", "kept": "A", "markers": ["A", null], "alpha": 3})"));
     const Bound& b = *read;
     EXPECT_FLOAT_EQ(b.speed, 4.5f) << "a base class's field binds to the derived component";
     EXPECT_EQ(b.count, -3);
@@ -109,6 +119,8 @@ TEST_F(PrefabFieldsTest, PresentFieldsAreReadByTheirMembersKind) {
     EXPECT_EQ(b.marker, _marker);
     EXPECT_EQ(b.kept.get(), _marker);
     EXPECT_EQ(b.markers, (std::vector<Marker*>{_marker, nullptr}));
+    EXPECT_FLOAT_EQ(b.alpha, 1) << "the value goes through the setter";
+    EXPECT_EQ(b.alphaSets, 1);
     EXPECT_TRUE(_unread.empty()) << "every bound field counts as read";
 }
 
@@ -130,6 +142,7 @@ TEST_F(PrefabFieldsTest, ABadValueOrAMissingRequiredReferenceNamesTheField) {
         {R"({"kept": "Plain"})", R"(Bound.kept: object "Plain" has no Marker component)"},
         {R"({"markers": ["Plain"]})", R"(Bound.markers: object "Plain" has no Marker component)"},
         {R"({"needed": null})", "Bound.needed: is required"},
+        {R"({"alpha": "opaque"})", "Bound.alpha: expected a number"},
         // Every field is read before the required ones are checked: the bad value is what is wrong.
         {R"({"needed": null, "label": 3})", "Bound.label: expected a text"},
     };
