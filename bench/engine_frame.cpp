@@ -45,7 +45,7 @@ Task<> Heartbeat(Guard guard, int ms) {
 
 struct World {
     std::vector<GameObject*> objects;
-    std::vector<FrameUpdates::Id> updates;
+    std::vector<Subscription> updates;
     std::vector<Tween> tweens;
     Lifetime life;
 
@@ -58,7 +58,7 @@ struct World {
             go.transform().SetLocalPosition({float(i % 5) * 1.8f, float(i / 5) * 1.8f, 10});
             objects.push_back(&go);
             Transform* t = &go.transform();
-            updates.push_back(FrameUpdates::Main().Add([t] {
+            updates.push_back(FrameUpdates::Main().Subscribe([t] {
                 Vec3 p = t->LocalPosition();
                 p.z = 10 + float(Time().frameCount % 2) * 0.001f;
                 t->SetLocalPosition(p);
@@ -87,7 +87,7 @@ struct World {
         for (int i = 0; i < 20; ++i) Heartbeat(life.GetGuard(), 100 + 10 * i).Forget();
     }
     ~World() {
-        for (auto id : updates) FrameUpdates::Main().Remove(id);
+        updates.clear();  // before the objects they move go
         life.End();
         DestroyDetachedTasks();
         Scheduler::Main().Clear();
