@@ -6,6 +6,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 const ROOT = path.resolve(__dirname, '../..');
+const {buttonCentre} = require(path.join(ROOT, 'tests/web/lib/board'));
 const {GamePage, launchBrowser} = require(path.join(ROOT, 'tests/web/lib/browser'));
 const {startStaticServer} = require(path.join(ROOT, 'tests/web/lib/static-server'));
 const WEB_DIR = path.resolve(ROOT, process.env.LINKFALL_WEB_DIR || 'build/web');
@@ -17,8 +18,20 @@ const DEVICES = [
   {width: 768, height: 1024, deviceScaleFactor: 1, isMobile: true, hasTouch: true, insets: {top: 0, bottom: 0}},
 ];
 
-// Each shot is a run of its own from a fresh start: the theme's lines, then the shot's.
-const SHOTS = {'1-game': 'wait 600\n', '2-settings': 'click GameUI/PauseBtn\nwait 600\n'};
+// Frames at the fixed 16 ms step: long enough for the loading curtain, a theme's fade or a
+// screen's entrance to end (the native shots wait 600 ms to 1200 ms of game time for the same).
+const SETTLE_FRAMES = 80;
+const SHOTS = ['1-game', '2-settings'];
+
+// Taps a button until `done(dump)` holds: a button takes no tap while the loading curtain is up or
+// for a while after its last tap, and that while is game time, which a slow machine stretches.
+async function tapUntil(game, button, done) {
+  while (!done(await game.dump())) {
+    const before = await game.waitSettled();
+    await game.tap(before.layout, buttonCentre(before.layout, button));
+    await game.frames(20);
+  }
+}
 
 async function shoot(server, device, dir, theme, shot) {
   // A browser of its own for each shot: a long series of large software-drawn pages in one
@@ -31,9 +44,15 @@ async function shoot(server, device, dir, theme, shot) {
     const session = await game.page.createCDPSession();
     await session.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: insets.top, bottom: insets.bottom,
       left: 0, right: 0}}).catch(() => console.warn('shots: this Chromium cannot emulate safe areas'));
-    // The page keeps the last frame when the script is over.
-    await game.goto(server.url(`seed=7&fixed-dt=16&script=/shots/${theme}-${shot}.txt`));
-    await game.waitState('ended');
+    // The screens are reached by touches once the game has shown that it takes them, not by a
+    // script's fixed waits, which a loaded machine outruns.
+    await game.goto(server.url('seed=7&fixed-dt=16'));
+    await game.waitState('started');
+    await game.waitSettled((d) => !d.screens.Loading);
+    await game.frames(SETTLE_FRAMES);
+    if (theme === 'light') await tapUntil(game, 'GameUI/ThemeBtn', (d) => !d.theme.dark);
+    if (shot === '2-settings') await tapUntil(game, 'GameUI/PauseBtn', (d) => d.screens.SettingUI);
+    await game.frames(SETTLE_FRAMES);
     await game.page.screenshot({path: path.join(dir, `${shot}.png`)});
     const errors = game.unexpectedErrors();
     if (errors.length) throw new Error(`console errors at ${path.basename(dir)}/${shot}:\n${errors.join('\n')}`);
@@ -44,20 +63,15 @@ async function shoot(server, device, dir, theme, shot) {
 
 async function main() {
   if (!fs.existsSync(path.join(WEB_DIR, 'linkfall.wasm'))) throw new Error(`no web build in ${WEB_DIR}`);
-  const scripts = {};
-  for (const theme of ['dark', 'light']) {
-    const lines = fs.readFileSync(path.join(__dirname, `${theme}.txt`), 'utf8');
-    for (const [shot, more] of Object.entries(SHOTS)) scripts[`/shots/${theme}-${shot}.txt`] = lines + '\n' + more;
-  }
-  const server = await startStaticServer(WEB_DIR, scripts);
+  const server = await startStaticServer(WEB_DIR);
   try {
     for (const device of DEVICES) {
       for (const theme of ['dark', 'light']) {
         const dir = path.join(OUT, `${theme}-${device.width}x${device.height}@${device.deviceScaleFactor}`);
         fs.rmSync(dir, {recursive: true, force: true});
         fs.mkdirSync(dir, {recursive: true});
-        for (const shot of Object.keys(SHOTS)) await shoot(server, device, dir, theme, shot);
-        console.log(`${path.relative(ROOT, dir)}: ${Object.keys(SHOTS).map((s) => s + '.png').join(' ')}`);
+        for (const shot of SHOTS) await shoot(server, device, dir, theme, shot);
+        console.log(`${path.relative(ROOT, dir)}: ${SHOTS.map((s) => s + '.png').join(' ')}`);
       }
     }
   } finally {
