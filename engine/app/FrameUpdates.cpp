@@ -12,21 +12,21 @@ FrameUpdates& FrameUpdates::Main() {
     return updates;
 }
 
-FrameUpdates::Id FrameUpdates::Add(std::function<void()> callback, int order) {
-    return _callbacks.Add(std::move(callback), order);
+FrameUpdates::Id FrameUpdates::Add(std::function<void()> callback, int order, Cadence cadence) {
+    return _callbacks.Add(Entry{std::move(callback), cadence}, order);
 }
 
-Subscription FrameUpdates::Subscribe(std::function<void()> callback, int order) {
-    return _callbacks.Subscribe(std::move(callback), order);
+Subscription FrameUpdates::Subscribe(std::function<void()> callback, int order, Cadence cadence) {
+    return _callbacks.Subscribe(Entry{std::move(callback), cadence}, order);
 }
 
 void FrameUpdates::Remove(Id id) noexcept { _callbacks.Remove(id); }
 
 void FrameUpdates::Run() {
     if (_callbacks.Running()) return;
-    _callbacks.ForEach([](std::function<void()>& callback) {
+    _callbacks.ForEach([](Entry& entry) {
         try {
-            callback();
+            entry.callback();
         } catch (const std::exception& ex) {
             log::Error(std::string("frame update failed: ") + ex.what());
         } catch (...) {
@@ -38,5 +38,9 @@ void FrameUpdates::Run() {
 void FrameUpdates::Clear() { _callbacks.Clear(); }
 
 size_t FrameUpdates::Count() const { return _callbacks.Count(); }
+
+bool FrameUpdates::KeepLoopAwake() const {
+    return _callbacks.CountIf([](const Entry& e) { return e.cadence == Cadence::EveryFrame; }) > 0;
+}
 
 }  // namespace eng

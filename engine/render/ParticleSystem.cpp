@@ -7,6 +7,7 @@
 #include "engine/scene/PrefabReader.h"
 #include "engine/core/Time.h"
 #include "engine/render/DrawContext.h"
+#include "engine/runner/LoopWake.h"
 #include "engine/scene/GameObject.h"
 
 namespace eng {
@@ -235,7 +236,15 @@ void ParticleSystem::Render(DrawContext& context) {
 }
 
 void ParticleSystem::OnEnable() {
-    if (!_update) _update = FrameUpdates::Main().Add([this] { Simulate(Time().deltaTime); }, kUpdateOrder);
+    // Frames are asked for only while something is to be seen moving, so a still effect left
+    // enabled does not keep the loop awake.
+    if (!_update)
+        _update = FrameUpdates::Main().Add(
+            [this] {
+                Simulate(Time().deltaTime);
+                if (_playing || _count > 0) LoopWake::RequestFrame();
+            },
+            kUpdateOrder, FrameUpdates::Cadence::WhenAwake);
     if (_playOnAwake) Play(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/runner/Dump.h"
 #include "engine/runner/EngineScriptHost.h"
+#include "engine/runner/LoopWake.h"
 #include "engine/runner/ScriptRunner.h"
 #include "engine/runner/WindowPlacement.h"
 #include "engine/scene/SceneManager.h"
@@ -63,6 +65,9 @@ std::optional<std::string> Engine::Init() {
         return error;
     }
     _framePeriod = DisplayFramePeriod();
+    // In a window the loop sleeps in SDL's event wait, which a pushed event ends.
+    if (Renderer::Main().Window())
+        if (const uint32_t wake = SDL_RegisterEvents(1); wake != uint32_t(-1)) LoopWake::UseSdlEvent(wake);
     AudioDevice::Main().Open(_options.headless);
     Input::Reset();
     OnWindowChanged();
@@ -138,11 +143,19 @@ double Engine::DisplayFramePeriod() const {
 }
 
 void Engine::Pace() {
+    using Clock = FrameClock::Clock;
+    if (const std::optional<double> idle = IdleSeconds()) {
+        _clock.AllowSleep(*idle);
+        LoopWake::SleepUntil(_frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*idle)),
+                             Renderer::Main().Window() != nullptr);
+        _nextFrame = Clock::now();
+        return;
+    }
     // Frames start a period apart; a frame that ran late moves the next start instead of
     // hurrying the ones after it.
-    const auto now = FrameClock::Clock::now();
-    const auto period = std::chrono::duration_cast<FrameClock::Clock::duration>(std::chrono::duration<double>(_framePeriod));
-    _nextFrame = _nextFrame == FrameClock::Clock::time_point{} ? now + period : _nextFrame + period;
+    const auto now = Clock::now();
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_framePeriod));
+    _nextFrame = _nextFrame == Clock::time_point{} ? now + period : _nextFrame + period;
     if (_nextFrame <= now) {
         _nextFrame = now;
         return;
@@ -150,8 +163,25 @@ void Engine::Pace() {
     std::this_thread::sleep_until(_nextFrame);
 }
 
+std::optional<double> Engine::IdleSeconds() {
+    // Taken every frame, so that a request is about the frame just run.
+    const bool requested = LoopWake::TakeFrameRequest();
+    // A run measured in frames, a script stepping each frame and a frame that did something
+    // (whose effects other parts may only see in the next frame) keep the display's pace.
+    if (requested || _frameBusy || _options.frames || (_script && !_scriptEnded) ||
+        FrameUpdates::Main().KeepLoopAwake() || Input::PointerHeld() || HttpClient::Main().ActiveCount() > 0)
+        return std::nullopt;
+    std::optional<double> due = Scheduler::Main().NextDueIn();
+    if (const std::optional<double> tween = Tweens::NextStartIn(); tween && (!due || *tween < *due)) due = tween;
+    const double idle = due ? std::min(*due, MaxIdleSleepSeconds) : MaxIdleSleepSeconds;
+    if (idle <= _framePeriod) return std::nullopt;
+    return idle;
+}
+
 void Engine::RunFrame(bool draw) {
-    Time().Advance(_clock.NextDelta());
+    _frameStart = FrameClock::Clock::now();
+    Time().Advance(_clock.NextDelta(_frameStart));
+    _frameBusy = false;
 
     _events.clear();
     Stage("events", [this] {
@@ -161,26 +191,31 @@ void Engine::RunFrame(bool draw) {
             HandleEvent(event);
         }
     });
+    _frameBusy = !_events.empty();
     Stage("input", [this] { Input::BeginFrame(_events); });
     Stage("UI input", [] { EventSystem::Process(); });
     Stage("network", [this] { SettleNetwork(); });
-    StepStages(!_options.noRender && draw ? this : nullptr);
+    if (StepStages(!_options.noRender && draw ? this : nullptr) > 0) _frameBusy = true;
     StepScript();
     if (_options.frames && Time().frameCount >= *_options.frames) Quit(0);
 }
 
-void Engine::StepStages(Engine* drawing) {
+size_t Engine::StepStages(Engine* drawing) {
     Stage("network", [] { HttpClient::Main().Poll(); });
-    StepGameTime();
+    const size_t woken = StepGameTime();
     Stage("UI layout", [] { UiSystem::Update(); });
     if (drawing) drawing->Draw();
     Stage("end of frame", [] { SceneManager::EndFrame(); });
+    return woken;
 }
 
 void Engine::Draw() {
-    Stage("render", [] {
+    Stage("render", [this] {
         // A frame in which nothing on screen changed is neither drawn nor presented.
-        if (Renderer::Main().RenderFrame()) Renderer::Main().Present();
+        if (!Renderer::Main().RenderFrame()) return;
+        Renderer::Main().Present();
+        ++_presented;
+        _frameBusy = true;
     });
     if (!_firstFrameLogged) {
         _firstFrameLogged = true;
@@ -206,10 +241,12 @@ void Engine::Stage(const char* name, Fn&& fn) {
     }
 }
 
-void Engine::StepGameTime() {
+size_t Engine::StepGameTime() {
+    size_t woken = 0;
     Stage("updates", [] { FrameUpdates::Main().Run(); });
-    Stage("tasks", [] { Scheduler::Main().Tick(); });
+    Stage("tasks", [&woken] { woken = Scheduler::Main().Tick(); });
     Stage("tweens", [] { Tweens::Tick(); });
+    return woken;
 }
 
 void Engine::StepScript() {
@@ -366,6 +403,7 @@ void Engine::Shutdown() {
     Dump::RemoveSection("frame");
     Dump::RemoveSection("time_ms");
     AudioDevice::Main().Close();
+    LoopWake::UseSdlEvent(0);
     RememberWindow();
     Renderer::Main().Shutdown();
     SDL_Quit();

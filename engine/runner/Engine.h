@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,9 +50,15 @@ inline constexpr const char* ScreenResizedEvent = "ScreenResized";
 //                    queue their events for the next frame); the frame limit is checked
 // In real time the loop never runs faster than the display (60 frames a second where its rate is
 // unknown or the renderer cannot wait for it), sleeping out the rest of each frame; with a fixed
-// step it never sleeps.
+// step it never sleeps. While nothing moves (no tween playing, no frame update of the EveryFrame
+// cadence, no transfer in flight, no pointer held, no frame requested through LoopWake) and the
+// last frame neither had an event nor fired a timer nor presented a picture, it sleeps until the
+// next wait, timer or tween start is due, at most MaxIdleSleepSeconds, or until an input event or
+// a LoopWake::Wake() comes; the game clock still advances by the real time slept.
 class Engine {
 public:
+    static constexpr double MaxIdleSleepSeconds = 1.0;
+
     explicit Engine(Options options);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -70,8 +78,9 @@ public:
     // `draw` false skips the render stage of this frame only (a frame nobody will see).
     void RunFrame(bool draw = true);
     // The game-time stages of a frame (updates, tasks, tweens), as RunFrame runs them after the
-    // clock has advanced; a fault in one is logged and the others still run.
-    static void StepGameTime();
+    // clock has advanced; a fault in one is logged and the others still run. Returns how many
+    // waits woke and timers fired.
+    static size_t StepGameTime();
     // RunFrame's stages that need no window or input, in its order: the network's answers, the
     // game time, the UI layout and the end of the frame. Suites and benches without a window
     // step their frames through it after moving the clock.
@@ -90,6 +99,8 @@ public:
     // The browser's loop runs the frames itself and reads the run's options here.
     const Options& GetOptions() const { return _options; }
     bool InBackground() const { return _background; }
+    // Frames drawn and presented since Init (a frame in which nothing changed is not).
+    uint64_t PresentedFrames() const { return _presented; }
     // Draws the current state (also with --no-render) and writes it as a PNG; returns the error text.
     std::optional<std::string> SaveScreenshot(const std::filesystem::path& file);
     // The engine's own share of an SDL event (quit, background); pointer and text events go to Input.
@@ -99,14 +110,16 @@ private:
     template <class Fn>
     static void Stage(const char* name, Fn&& fn);
     void SettleNetwork();
-    // From the network on; `drawing` draws between the layout and the end of the frame.
-    static void StepStages(Engine* drawing);
+    // From the network on; `drawing` draws between the layout and the end of the frame. Returns
+    // how many waits woke and timers fired.
+    static size_t StepStages(Engine* drawing);
     void Draw();
     void OnGameStart();
     void CheckSettings();
     void StepScript();
     double DisplayFramePeriod() const;
     void Pace();
+    std::optional<double> IdleSeconds();
     void EnterBackground();
     void LeaveBackground();
     WindowRect ChooseWindow(bool& placed) const;
@@ -118,6 +131,9 @@ private:
     bool _initialised = false;
     double _framePeriod = 1.0 / 60.0;
     FrameClock::Clock::time_point _nextFrame{};
+    FrameClock::Clock::time_point _frameStart{};
+    bool _frameBusy = false;  // the last frame had an event, fired a timer or presented
+    uint64_t _presented = 0;
     bool _quit = false;
     int _status = 0;
     bool _background = false;

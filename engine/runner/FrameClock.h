@@ -21,12 +21,16 @@ public:
     // The time spent away (in the background) does not count: the next frame lasts zero, on
     // either clock.
     void Restart() { _zeroNext = true; }
+    // The loop is about to sleep on purpose for up to `seconds` (nothing is due before): the next
+    // frame may last that long plus the stall cap, so that game time keeps up with the wall clock.
+    void AllowSleep(double seconds) { _sleepAllowance = seconds > 0 ? seconds : 0; }
 
 private:
     double _fixedStepMs;
     Clock::time_point _last{};
     bool _haveLast = false;
     bool _zeroNext = false;
+    double _sleepAllowance = 0;
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/task/Scheduler.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -76,13 +77,15 @@ void Scheduler::CancelWait(EntryId id) noexcept {
 
 bool Scheduler::Pending(EntryId id) const noexcept { return id != 0 && _impl->entries.Contains(id); }
 
-void Scheduler::Tick() {
+size_t Scheduler::Tick() {
     auto& entries = _impl->entries;
-    if (entries.Running()) return;
+    if (entries.Running()) return 0;
     const FrameTime& t = Time();
+    size_t fired = 0;
     entries.ForEach([&](EntryId id, Impl::Entry& e) {
         if (!Impl::Due(e, t)) return;
         entries.Remove(id);  // fires once; the entry stays intact until the tick ends
+        ++fired;
         if (e.handle) {
             e.handle.resume();
             return;
@@ -95,6 +98,26 @@ void Scheduler::Tick() {
             log::Error("timer callback failed: unknown exception");
         }
     });
+    return fired;
+}
+
+std::optional<double> Scheduler::NextDueIn() const {
+    const FrameTime& t = Time();
+    std::optional<double> soonest;
+    _impl->entries.Peek([&](const Impl::Entry& e) {
+        double wait = 0;
+        if (e.frame == 0 && !(e.guard && !e.guard->Alive())) {
+            if (!e.scaled)
+                wait = e.wakeAt - t.unscaledTime;
+            else if (t.timeScale > 0)
+                wait = (e.wakeAt - t.time) / double(t.timeScale);
+            else
+                return;  // game time stands still
+        }
+        wait = std::max(wait, 0.0);
+        if (!soonest || wait < *soonest) soonest = wait;
+    });
+    return soonest;
 }
 
 void Scheduler::Clear() noexcept { _impl->entries.Clear(); }

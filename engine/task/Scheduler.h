@@ -29,7 +29,12 @@ public:
     void CancelWait(EntryId id) noexcept;
     bool Pending(EntryId id) const noexcept;
 
-    void Tick();
+    // Returns how many waits woke and timers fired.
+    size_t Tick();
+    // Unscaled seconds from the current frame's time until the first wait or timer is due (0 for
+    // one that waits for a frame, or whose guard has died); none when nothing is pending, or only
+    // scaled entries while game time stands still.
+    std::optional<double> NextDueIn() const;
     // Drops every pending wait and timer without resuming or firing them (application end).
     void Clear() noexcept;
     size_t PendingCount() const;

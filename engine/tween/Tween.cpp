@@ -193,6 +193,22 @@ void Tick() {
 
 size_t ActiveCount() { return List().CountIf([](const Playing& p) { return !Gone(p); }); }
 
+std::optional<double> NextStartIn() {
+    const FrameTime& time = Time();
+    std::optional<double> soonest;
+    List().Peek([&](const Playing& p) {
+        const detail::TweenCore& core = *p.core;
+        if (Gone(p)) return;
+        double wait = 0;
+        if (core.TargetAlive() && core.elapsed < core.delay) {
+            if (!core.unscaled && time.timeScale <= 0) return;  // game time stands still
+            wait = (core.delay - core.elapsed) / (core.unscaled ? 1.0 : double(time.timeScale));
+        }
+        if (!soonest || wait < *soonest) soonest = wait;
+    });
+    return soonest;
+}
+
 void Clear() {
     // Silently: tasks awaiting the tweens stay suspended.
     List().RemoveIf([](const Playing& p) {

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,9 @@ int Kill(std::string_view id, bool complete = false);
 void Tick();
 // Tweens and sequences playing by themselves (not counting the children of sequences).
 size_t ActiveCount();
+// Unscaled seconds until the next frame that moves a tween: 0 while one is past its delay (or
+// its target died), the rest of the shortest delay otherwise; none when no tween plays.
+std::optional<double> NextStartIn();
 // Drops every tween without completing it and without resuming the tasks awaiting it (application
 // end; tests).
 void Clear();

@@ -20,7 +20,8 @@ TouchController::~TouchController() { Dispose(); }
 void TouchController::OnGameStart(const std::any&) {
     // A second "GameStart" without a "GameEnd" between must not sample each frame twice.
     StopSampling();
-    _update = eng::FrameUpdates::Main().Subscribe([this] { Sample(); }, 0);
+    // The pointer changes only with input events, which wake the loop themselves.
+    _update = eng::FrameUpdates::Main().Subscribe([this] { Sample(); }, 0, eng::FrameUpdates::Cadence::WhenAwake);
     _running = true;
 }
 

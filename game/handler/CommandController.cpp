@@ -8,6 +8,7 @@
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
 #include "engine/core/Log.h"
+#include "engine/runner/LoopWake.h"
 #include "handler/ConnectHandler.h"
 #include "handler/DoubleHandler.h"
 #include "handler/FallHandler.h"
@@ -66,7 +67,10 @@ void CommandController::AddHitCommand() { _waitDatas.Push(HitCommand()); }
 void CommandController::OnGameStartHandler(const std::any&) {
     _run = true;
     // Two starts without a pause in between must not drain the queue twice a frame.
-    if (!_loop.Active()) _loop = eng::FrameUpdates::Main().Subscribe([this] { Loop(); }, 0);
+    // Commands come from input, tasks and timers, which wake the loop; what is left in the queue
+    // asks for the next frame.
+    if (!_loop.Active())
+        _loop = eng::FrameUpdates::Main().Subscribe([this] { Loop(); }, 0, eng::FrameUpdates::Cadence::WhenAwake);
     AddHitCommand();
 }
 
@@ -84,7 +88,10 @@ void CommandController::Loop() {
     while (_run && !_disposed && !_waitDatas.Empty()) {
         // One board change at a time: a merge, fall or prop that meets the board held by another
         // waits at the head of the queue, and what came after it waits behind it.
-        if (CommandQueue::ChangesBoard(StateOf(_waitDatas.Front())) && BoardBusy()) return;
+        if (CommandQueue::ChangesBoard(StateOf(_waitDatas.Front())) && BoardBusy()) {
+            eng::LoopWake::RequestFrame();
+            return;
+        }
         // A prop granted while a merge or a filter had emptied cells was queued before the fall
         // that fills them: that fall finishes the change that queued it and goes first, since a
         // shuffle, filter or double on a board with holes leaves cells no ball ever reaches.

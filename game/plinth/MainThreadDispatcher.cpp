@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/runner/LoopWake.h"
 #include "engine/scene/Immortal.h"
 #include "engine/task/Scheduler.h"
 
@@ -32,8 +33,12 @@ eng::Task<> AfterOneFrame(eng::Guard dispatcher, eng::Guard guard, std::function
 
 void MainThreadDispatcher::EnqueueSequence(Sequence sequence) {
     Shared& s = S();
-    std::lock_guard lock(s.lock);
-    if (s.instance) s.instance->_queue.push_back(std::move(sequence));
+    {
+        std::lock_guard lock(s.lock);
+        if (!s.instance) return;
+        s.instance->_queue.push_back(std::move(sequence));
+    }
+    eng::LoopWake::Wake();
 }
 
 void MainThreadDispatcher::Enqueue(std::function<void()> action) {
@@ -48,6 +53,7 @@ void MainThreadDispatcher::RunNextFrame(eng::Guard guard, std::function<void()> 
     s.instance->_queue.push_back([dispatcher, guard = std::move(guard), action = std::move(action)] {
         return AfterOneFrame(dispatcher, guard, action);
     });
+    eng::LoopWake::Wake();
 }
 
 bool MainThreadDispatcher::Exists() {
@@ -64,7 +70,8 @@ void MainThreadDispatcher::Awake() {
         if (s.instance) return;
         s.instance = this;
     }
-    _update = eng::FrameUpdates::Main().Subscribe([this] { Drain(); });
+    // What other threads queue wakes the loop (see EnqueueSequence).
+    _update = eng::FrameUpdates::Main().Subscribe([this] { Drain(); }, 0, eng::FrameUpdates::Cadence::WhenAwake);
 }
 
 void MainThreadDispatcher::OnDestroy() {

@@ -65,7 +65,8 @@ void Plinth::Awake() {
     instance = this;
     gameObject().DontDestroyOnLoad();
     AddDumpSections();
-    _update = eng::FrameUpdates::Main().Subscribe([this] { Update(); });
+    // Its waits count frame times, so a sleeping loop only makes them end at its next wake.
+    _update = eng::FrameUpdates::Main().Subscribe([this] { Update(); }, 0, eng::FrameUpdates::Cadence::WhenAwake);
 }
 
 void Plinth::OnDestroy() {

@@ -12,7 +12,9 @@ namespace ZavNS {
 void ZavCenterIcon::OnEnable() {
     _shown.reset();
     Update();
-    if (!_update.Active()) _update = eng::FrameUpdates::Main().Subscribe([this] { Update(); });
+    // The balance changes in frames that run anyway; the one after shows it.
+    if (!_update.Active())
+        _update = eng::FrameUpdates::Main().Subscribe([this] { Update(); }, 0, eng::FrameUpdates::Cadence::WhenAwake);
 }
 
 void ZavCenterIcon::OnDisable() {

@@ -150,6 +150,18 @@ TEST(FrameClock, RealTimeMeasuresCapsAndRestarts) {
     EXPECT_NEAR(clock.NextDelta(t + 60s + 16ms), 0.016, 1e-9);
 }
 
+TEST(FrameClock, APlannedSleepCountsInFullButOnlyOnce) {
+    using namespace std::chrono_literals;
+    eng::FrameClock clock;
+    auto t = eng::FrameClock::Clock::time_point{} + 100s;
+    clock.NextDelta(t);
+    clock.AllowSleep(1.0);
+    EXPECT_NEAR(clock.NextDelta(t + 1100ms), 1.1, 1e-9);  // the sleep and a little late
+    EXPECT_EQ(clock.NextDelta(t + 1100ms + 5s), eng::FrameClock::MaxRealDeltaSeconds);  // a stall again
+    clock.AllowSleep(1.0);
+    EXPECT_EQ(clock.NextDelta(t + 20s), 1.0 + eng::FrameClock::MaxRealDeltaSeconds);  // overslept: capped
+}
+
 TEST(FrameClock, FixedStepIgnoresTheWallClock) {
     using namespace std::chrono_literals;
     eng::FrameClock clock(16);

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/runner/LoopWake.h"
 #include "engine/scene/GameObject.h"
 
 namespace PlinthNS::testsdk {
@@ -76,7 +77,8 @@ void TestMediationSdk::Init(const std::string&, const std::string&) {
     if (_initialised) return;
     _options = _given ? *_given : Options::FromSettings();
     _worker = std::make_unique<CallbackWorker>();
-    _step = eng::FrameUpdates::Main().Subscribe([this] { Step(); }, kStepOrder);
+    // Frames are asked for only while a load or an advert runs (see Step).
+    _step = eng::FrameUpdates::Main().Subscribe([this] { Step(); }, kStepOrder, eng::FrameUpdates::Cadence::WhenAwake);
     _initialised = true;
 }
 
@@ -261,6 +263,8 @@ void TestMediationSdk::Step() {
         StepLoads(now);
         StepAdvert(now);
         StepBanner();
+        if (_advert || std::any_of(_placements.begin(), _placements.end(), [](const auto& p) { return p.second.loading; }))
+            eng::LoopWake::RequestFrame();
     }
     if (eng::Time().FixedStep() || !CallbackWorker::Threaded) WaitForCallbacks();
 }
