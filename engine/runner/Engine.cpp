@@ -166,13 +166,19 @@ void Engine::Pace() {
 std::optional<double> Engine::IdleSeconds() {
     // Taken every frame, so that a request is about the frame just run.
     const bool requested = LoopWake::TakeFrameRequest();
-    // A run measured in frames, a script stepping each frame and a frame that did something
+    // A run measured in frames, a script line other than a wait and a frame that did something
     // (whose effects other parts may only see in the next frame) keep the display's pace.
-    if (requested || _frameBusy || _options.frames || (_script && !_scriptEnded) ||
+    const bool scripted = _script && _gameStarted && !_scriptEnded;
+    const std::optional<double> scriptWaitMs = scripted ? _script->WaitLeftMs() : std::nullopt;
+    if (requested || _frameBusy || _options.frames || (scripted && !scriptWaitMs) ||
         FrameUpdates::Main().KeepLoopAwake() || Input::PointerHeld() || HttpClient::Main().ActiveCount() > 0)
         return std::nullopt;
     std::optional<double> due = Scheduler::Main().NextDueIn();
-    if (const std::optional<double> tween = Tweens::NextStartIn(); tween && (!due || *tween < *due)) due = tween;
+    const auto sooner = [&due](std::optional<double> other) {
+        if (other && (!due || *other < *due)) due = other;
+    };
+    sooner(Tweens::NextStartIn());
+    if (scriptWaitMs) sooner(Time().timeScale > 0 ? std::optional(*scriptWaitMs / 1000.0 / Time().timeScale) : std::nullopt);
     const double idle = due ? std::min(*due, MaxIdleSleepSeconds) : MaxIdleSleepSeconds;
     if (idle <= _framePeriod) return std::nullopt;
     return idle;

@@ -1,5 +1,6 @@
 #include "engine/runner/ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
@@ -39,6 +40,11 @@ void ScriptRunner::Step() {
         ++_pc;
         _phase = 0;
     }
+}
+
+std::optional<double> ScriptRunner::WaitLeftMs() const {
+    if (Finished() || _pc >= _commands.size() || _phase == 0 || _commands[_pc].op != ScriptOp::Wait) return std::nullopt;
+    return std::max(_commands[_pc].amount - (_host.GameTimeMs() - _waitStartMs), 0.0);
 }
 
 bool ScriptRunner::Fail(const ScriptCommand& cmd, std::string message) {

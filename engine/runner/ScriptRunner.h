@@ -47,6 +47,9 @@ public:
     // Every line has run (or a quit line did), or a line failed.
     bool Finished() const { return _finished || _failure.has_value(); }
     const std::optional<ScriptError>& Failure() const { return _failure; }
+    // Game-time milliseconds left of the `wait` line the script is in; none on any other line,
+    // each of which wants the very next frame.
+    std::optional<double> WaitLeftMs() const;
     // A `quit` line ended the script (the program ends now, whatever would otherwise follow).
     bool QuitLine() const { return _quitLine; }
 

@@ -221,6 +221,24 @@ TEST(ScriptRunner, WaitCountsGameTimeAndFramesCountFrames) {
     EXPECT_EQ(host.events, (std::vector<std::string>{"4:log a", "8:log b", "11:log c", "11:log d"}));
 }
 
+TEST(ScriptRunner, TellsHowLongItsWaitLineHasLeft) {
+    // What lets a sleeping loop wake for the end of a wait and for nothing before it.
+    FakeHost host;
+    auto parsed = ParseScript("log a\nwait 100\nframes 2\n");
+    ASSERT_FALSE(parsed.error);
+    eng::ScriptRunner runner(parsed.commands, host);
+    EXPECT_FALSE(runner.WaitLeftMs()) << "not begun";
+    runner.Step();  // the log line, then the wait begins at 0 ms
+    ASSERT_TRUE(runner.WaitLeftMs());
+    EXPECT_DOUBLE_EQ(*runner.WaitLeftMs(), 100);
+    host.timeMs = 70;
+    EXPECT_DOUBLE_EQ(*runner.WaitLeftMs(), 30);
+    host.timeMs = 130;
+    EXPECT_DOUBLE_EQ(*runner.WaitLeftMs(), 0) << "overdue is due now";
+    runner.Step();  // the wait ends, `frames` begins
+    EXPECT_FALSE(runner.WaitLeftMs()) << "a frames line wants every frame";
+}
+
 TEST(ScriptRunner, CellsGoThroughTheBoardMapping) {
     FakeHost host;
     auto parsed = ParseScript("tapcell 0 0\nchain 1 1 2 2 3 2\n");
