@@ -79,7 +79,7 @@ long AssetLoader::RefCount(std::string_view key) const {
 }
 
 Task<AssetHandle> AssetLoader::LoadAsync(std::string key) {
-    if (!IsLoaded(key)) co_await NextFrame(_lifetime.GetGuard());
+    if (!IsLoaded(key)) co_await NextFrameIfOutOfTime(_lifetime.GetGuard());
     co_return Load(key);
 }
 

@@ -98,6 +98,14 @@ void AudioDevice::Close() {
     _owners.clear();
 }
 
+void AudioDevice::Release() {
+    // A silent device never plays on the mixer: there is nothing to stop.
+    if (_open && _silent)
+        _paused = false;
+    else
+        Close();
+}
+
 int AudioDevice::FreeChannel() {
     for (size_t ch = 0; ch < _owners.size(); ++ch)
         if (!Mix_Playing(int(ch))) return int(ch);

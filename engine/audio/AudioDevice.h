@@ -23,6 +23,10 @@ public:
     // Opens in the default mode (see above) unless already open.
     void EnsureOpen();
     void Close();
+    // The engine's end: every sound stops. A real device closes; a silent one stays open for the
+    // rest of the process (and for a next engine in it), since closing it joins SDL's audio
+    // thread, which sleeps a buffer at a time: an exit would wait for it with nothing to hear.
+    void Release();
     bool IsOpen() const { return _open; }
     bool Silent() const { return _silent; }
     // Why the last Open found no decoder at all (empty when it succeeded).

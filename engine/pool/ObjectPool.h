@@ -81,7 +81,7 @@ private:
     static Task<> Preload(ObjectPool* pool, Guard guard, int needed, int perFrame) {
         while (needed > 0) {
             for (int made = 0; made < perFrame && needed > 0; ++made, --needed) pool->Return(pool->CreateInstance());
-            if (needed > 0) co_await NextFrame(guard);
+            if (needed > 0) co_await NextFrameIfOutOfTime(guard);
         }
     }
 

@@ -23,6 +23,7 @@
 #include "engine/runner/WindowPlacement.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PreferenceStore.h"
+#include "engine/task/FrameBudget.h"
 #include "engine/task/Scheduler.h"
 #include "engine/task/Task.h"
 #include "engine/tween/Tween.h"
@@ -33,6 +34,9 @@ namespace eng {
 namespace {
 
 Engine* g_current = nullptr;
+
+// Set while the program's statics are made, right after it was loaded and linked.
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
 
 // On the fixed-step clock the loop waits this long at most for the answers to transfers sent in
 // earlier frames, so that a server answering on time is heard at the same frame in every run.
@@ -188,6 +192,7 @@ void Engine::RunFrame(bool draw) {
     _frameStart = FrameClock::Clock::now();
     Time().Advance(_clock.NextDelta(_frameStart));
     _frameBusy = false;
+    _presentedThisFrame = false;
 
     _events.clear();
     Stage("events", [this] {
@@ -201,14 +206,26 @@ void Engine::RunFrame(bool draw) {
     Stage("input", [this] { Input::BeginFrame(_events); });
     Stage("UI input", [] { EventSystem::Process(); });
     Stage("network", [this] { SettleNetwork(); });
-    if (StepStages(!_options.noRender && draw ? this : nullptr) > 0) _frameBusy = true;
+    // Half the frame for task steps that would otherwise wait for the next one (the rest is for
+    // the frame's own work and its drawing); none on the fixed step, which must repeat exactly.
+    std::optional<FrameClock::Clock::time_point> budgetEnd;
+    if (!_clock.FixedStep())
+        budgetEnd = _frameStart + std::chrono::duration_cast<FrameClock::Clock::duration>(
+                                      std::chrono::duration<double>(_framePeriod / 2));
+    if (StepStages(!_options.noRender && draw ? this : nullptr, budgetEnd) > 0) _frameBusy = true;
+    if (!_shownLabel.empty() && (_options.noRender || _presentedThisFrame)) {
+        const auto ms = std::chrono::duration<double, std::milli>(FrameClock::Clock::now() - g_programStart).count();
+        log::Info(_shownLabel + " on screen: frame " + std::to_string(Time().frameCount) + ", " +
+                  std::to_string(int(std::lround(ms))) + " ms after the program started");
+        _shownLabel.clear();
+    }
     StepScript();
     if (_options.frames && Time().frameCount >= *_options.frames) Quit(0);
 }
 
-size_t Engine::StepStages(Engine* drawing) {
+size_t Engine::StepStages(Engine* drawing, std::optional<std::chrono::steady_clock::time_point> budgetEnd) {
     Stage("network", [] { HttpClient::Main().Poll(); });
-    const size_t woken = StepGameTime();
+    const size_t woken = StepGameTime(budgetEnd);
     Stage("UI layout", [] { UiSystem::Update(); });
     if (drawing) drawing->Draw();
     Stage("end of frame", [] { SceneManager::EndFrame(); });
@@ -221,6 +238,7 @@ void Engine::Draw() {
         if (!Renderer::Main().RenderFrame()) return;
         Renderer::Main().Present();
         ++_presented;
+        _presentedThisFrame = true;
         _frameBusy = true;
     });
     if (!_firstFrameLogged) {
@@ -247,10 +265,14 @@ void Engine::Stage(const char* name, Fn&& fn) {
     }
 }
 
-size_t Engine::StepGameTime() {
+size_t Engine::StepGameTime(std::optional<std::chrono::steady_clock::time_point> budgetEnd) {
     size_t woken = 0;
     Stage("updates", [] { FrameUpdates::Main().Run(); });
+    // Only tasks the scheduler resumes go on early: elsewhere (a click's handler) a step that
+    // ran on at once would change what the caller is still going through.
+    if (budgetEnd) FrameBudget::Open(*budgetEnd);
     Stage("tasks", [&woken] { woken = Scheduler::Main().Tick(); });
+    FrameBudget::Close();
     Stage("tweens", [] { Tweens::Tick(); });
     return woken;
 }
@@ -408,11 +430,15 @@ void Engine::Shutdown() {
     FrameUpdates::Main().Clear();
     Dump::RemoveSection("frame");
     Dump::RemoveSection("time_ms");
-    AudioDevice::Main().Close();
+    AudioDevice::Main().Release();
     LoopWake::UseSdlEvent(0);
     RememberWindow();
     Renderer::Main().Shutdown();
-    SDL_Quit();
+    // A silent audio device left open keeps SDL's audio part, and so SDL, running.
+    if (AudioDevice::Main().IsOpen())
+        SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~SDL_INIT_AUDIO);
+    else
+        SDL_Quit();
     if (g_current == this) g_current = nullptr;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -79,8 +80,9 @@ public:
     void RunFrame(bool draw = true);
     // The game-time stages of a frame (updates, tasks, tweens), as RunFrame runs them after the
     // clock has advanced; a fault in one is logged and the others still run. Returns how many
-    // waits woke and timers fired.
-    static size_t StepGameTime();
+    // waits woke and timers fired. Until `budgetEnd`, tasks resumed by the scheduler may go on
+    // past their NextFrameIfOutOfTime.
+    static size_t StepGameTime(std::optional<std::chrono::steady_clock::time_point> budgetEnd = std::nullopt);
     // RunFrame's stages that need no window or input, in its order: the network's answers, the
     // game time, the UI layout and the end of the frame. Suites and benches without a window
     // step their frames through it after moving the clock.
@@ -99,6 +101,9 @@ public:
     // The browser's loop runs the frames itself and reads the run's options here.
     const Options& GetOptions() const { return _options; }
     bool InBackground() const { return _background; }
+    // Logs "`what` on screen: frame N, M ms after the program started" for the next frame that
+    // is presented (or, with --no-render, ends): how long a player waits for it.
+    void LogWhenShown(std::string what) { _shownLabel = std::move(what); }
     // Frames drawn and presented since Init (a frame in which nothing changed is not).
     uint64_t PresentedFrames() const { return _presented; }
     // Draws the current state (also with --no-render) and writes it as a PNG; returns the error text.
@@ -112,7 +117,8 @@ private:
     void SettleNetwork();
     // From the network on; `drawing` draws between the layout and the end of the frame. Returns
     // how many waits woke and timers fired.
-    static size_t StepStages(Engine* drawing);
+    static size_t StepStages(Engine* drawing,
+                             std::optional<std::chrono::steady_clock::time_point> budgetEnd = std::nullopt);
     void Draw();
     void OnGameStart();
     void CheckSettings();
@@ -134,6 +140,7 @@ private:
     FrameClock::Clock::time_point _frameStart{};
     bool _frameBusy = false;  // the last frame had an event, fired a timer or presented
     uint64_t _presented = 0;
+    bool _presentedThisFrame = false;
     bool _quit = false;
     int _status = 0;
     bool _background = false;
@@ -146,6 +153,7 @@ private:
     bool _scriptEnded = false;
     FrameClock::Clock::time_point _created = FrameClock::Clock::now();
     bool _firstFrameLogged = false;
+    std::string _shownLabel;
     std::vector<SDL_Event> _events;  // this frame's events, for Input; keeps its capacity
 };
 

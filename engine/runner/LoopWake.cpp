@@ -2,21 +2,27 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <utility>
 
 namespace eng {
 
 namespace {
 
+// Headless, the loop sleeps in poll() on a pipe: Wake() writes a byte (from any thread), and a
+// signal (Ctrl-C, a kill, which SDL turns into a quit) cuts the poll short, so it is seen at once.
 struct Waker {
-    std::mutex lock;
-    std::condition_variable woken;
-    bool pending = false;
+    int pipe[2] = {-1, -1};
     std::atomic<uint32_t> sdlEvent{0};
+    std::atomic<bool> pending{false};
+    Waker() {
+        if (pipe2(pipe, O_NONBLOCK | O_CLOEXEC) != 0) pipe[0] = pipe[1] = -1;
+    }
 };
 
 Waker& W() {
@@ -24,15 +30,21 @@ Waker& W() {
     return waker;
 }
 
+void Drain(int fd) {
+    char bytes[64];
+    while (fd >= 0 && read(fd, bytes, sizeof bytes) > 0) {
+    }
+}
+
 }  // namespace
 
 void LoopWake::Wake() {
     Waker& w = W();
-    {
-        std::lock_guard hold(w.lock);
-        w.pending = true;
+    w.pending = true;
+    if (w.pipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t written = write(w.pipe[1], &byte, 1);  // a full pipe wakes all the same
     }
-    w.woken.notify_one();
     if (const uint32_t type = w.sdlEvent.load()) {
         SDL_Event event{};
         event.type = type;
@@ -46,22 +58,24 @@ void LoopWake::UseSdlEvent(uint32_t type) { W().sdlEvent = type; }
 
 void LoopWake::SleepUntil(Clock::time_point deadline, bool sdlEvents) {
     Waker& w = W();
+    // Both waits take whole milliseconds; rounding up never wakes before what is due.
+    const auto left = [&] {
+        const double ms = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+        return ms <= 0 ? 0 : int(std::ceil(ms));
+    };
     if (!sdlEvents) {
-        std::unique_lock hold(w.lock);
-        w.woken.wait_until(hold, deadline, [&] { return w.pending; });
+        if (int ms = left(); ms > 0 && !w.pending) {
+            pollfd fd{w.pipe[0], POLLIN, 0};
+            poll(&fd, w.pipe[0] >= 0 ? 1 : 0, ms);
+        }
+        Drain(w.pipe[0]);
         w.pending = false;
         return;
     }
-    // SDL waits in whole milliseconds; rounding up never wakes before what is due.
-    for (;;) {
-        {
-            std::lock_guard hold(w.lock);
-            if (std::exchange(w.pending, false)) return;
-        }
-        const double ms = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
-        if (ms <= 0) return;
-        if (SDL_WaitEventTimeout(nullptr, int(std::ceil(ms)))) return;
-    }
+    for (int ms = left(); ms > 0 && !w.pending; ms = left())
+        if (SDL_WaitEventTimeout(nullptr, ms)) break;
+    Drain(w.pipe[0]);
+    w.pending = false;
 }
 
 }  // namespace eng

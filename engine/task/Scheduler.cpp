@@ -125,7 +125,8 @@ void Scheduler::Clear() noexcept { _impl->entries.Clear(); }
 size_t Scheduler::PendingCount() const { return _impl->entries.Count(); }
 
 WaitAwaiter::WaitAwaiter(WaitAwaiter&& o) noexcept
-    : _seconds(o._seconds), _scaled(o._scaled), _nextFrame(o._nextFrame), _guard(std::move(o._guard)),
+    : _seconds(o._seconds), _scaled(o._scaled), _nextFrame(o._nextFrame), _goOnInTime(o._goOnInTime),
+      _guard(std::move(o._guard)),
       _id(std::exchange(o._id, 0)) {}
 
 WaitAwaiter::~WaitAwaiter() {
@@ -161,6 +162,7 @@ WaitAwaiter DelayRealtime(int ms) { return WaitAwaiter(Seconds(ms), false, false
 WaitAwaiter DelayRealtime(int ms, Guard guard) { return WaitAwaiter(Seconds(ms), false, false, std::move(guard)); }
 WaitAwaiter NextFrame() { return WaitAwaiter(0, true, true, std::nullopt); }
 WaitAwaiter NextFrame(Guard guard) { return WaitAwaiter(0, true, true, std::move(guard)); }
+WaitAwaiter NextFrameIfOutOfTime(Guard guard) { return WaitAwaiter(0, true, true, std::move(guard), true); }
 
 namespace Timer {
 Subscription After(int ms, std::function<void()> callback, bool scaled) {

@@ -8,6 +8,7 @@
 #include "engine/core/Lifetime.h"
 #include "engine/core/Subscription.h"
 #include "engine/core/Time.h"
+#include "engine/task/FrameBudget.h"
 
 namespace eng {
 
@@ -53,12 +54,12 @@ private:
 // resumption when its guard has died meanwhile. Its destructor cancels a wait that never woke.
 class WaitAwaiter {
 public:
-    WaitAwaiter(double seconds, bool scaled, bool nextFrame, std::optional<Guard> guard)
-        : _seconds(seconds), _scaled(scaled), _nextFrame(nextFrame), _guard(std::move(guard)) {}
+    WaitAwaiter(double seconds, bool scaled, bool nextFrame, std::optional<Guard> guard, bool goOnInTime = false)
+        : _seconds(seconds), _scaled(scaled), _nextFrame(nextFrame), _goOnInTime(goOnInTime), _guard(std::move(guard)) {}
     WaitAwaiter(const WaitAwaiter&) = delete;
     WaitAwaiter(WaitAwaiter&& o) noexcept;
     ~WaitAwaiter();
-    bool await_ready() const noexcept { return false; }
+    bool await_ready() const noexcept { return _goOnInTime && FrameBudget::TimeLeft(); }
     // Does not suspend when the guard is already dead, so the cancellation is immediate.
     bool await_suspend(std::coroutine_handle<> h);
     void await_resume();
@@ -67,6 +68,7 @@ private:
     double _seconds;
     bool _scaled;
     bool _nextFrame;
+    bool _goOnInTime;
     std::optional<Guard> _guard;
     Scheduler::EntryId _id = 0;
 };
@@ -79,6 +81,9 @@ WaitAwaiter DelayRealtime(int ms);
 WaitAwaiter DelayRealtime(int ms, Guard guard);
 WaitAwaiter NextFrame();
 WaitAwaiter NextFrame(Guard guard);
+// Between the steps of work spread over frames: goes on at once while the frame has time left
+// (FrameBudget), otherwise waits for the next frame like NextFrame(guard).
+WaitAwaiter NextFrameIfOutOfTime(Guard guard);
 
 // One-shot timers fired on the main thread by Scheduler::Tick, on scaled or unscaled time. An
 // exception thrown by the callback is logged as an error line.

@@ -21,6 +21,7 @@
 #include "engine/app/EventBus.h"
 #include "engine/assets/AssetLoader.h"
 #include "engine/core/Log.h"
+#include "engine/runner/Engine.h"
 #include "handler/CommandController.h"
 #include "handler/ConnectHandler.h"
 #include "handler/DoubleHandler.h"
@@ -212,6 +213,8 @@ eng::Task<> GameManager::LoadAsync() {
         co_await r.Get<ILoadUI>().PreLoad(true);
         if (!alive) co_return;
         eng::log::Info("GameManager: loading screen loaded");
+        // The curtain has begun to lift off the board.
+        if (eng::Engine* engine = eng::Engine::Current()) engine->LogWhenShown("board");
     }
     if (r.IsBuilt<IPPUI>()) {
         co_await r.Get<IPPUI>().PreLoad(false);

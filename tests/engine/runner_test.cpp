@@ -150,6 +150,24 @@ TEST(FrameClock, RealTimeMeasuresCapsAndRestarts) {
     EXPECT_NEAR(clock.NextDelta(t + 60s + 16ms), 0.016, 1e-9);
 }
 
+TEST(EngineEnd, ASilentAudioDeviceOutlivesTheEngineAndServesTheNextOne) {
+    // Closing it would join SDL's audio thread, which sleeps a buffer at a time: every headless
+    // exit would wait for it.
+    eng::Options o;
+    o.headless = true;
+    o.noRender = true;
+    o.fixedDtMs = 16;
+    for (int run = 0; run < 2; ++run) {
+        eng::Engine engine(o);
+        auto error = engine.Init();
+        ASSERT_FALSE(error) << *error;
+        EXPECT_TRUE(eng::AudioDevice::Main().IsOpen() && eng::AudioDevice::Main().Silent());
+        engine.RunFrame();
+        engine.Shutdown();
+        EXPECT_TRUE(eng::AudioDevice::Main().IsOpen()) << "run " << run;
+    }
+}
+
 TEST(FrameClock, APlannedSleepCountsInFullButOnlyOnce) {
     using namespace std::chrono_literals;
     eng::FrameClock clock;

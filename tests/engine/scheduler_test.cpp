@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -205,6 +206,54 @@ TEST_F(SchedulerTest, WaitsTimersAndTweensRunOnTheActiveClock) {
         EXPECT_EQ(timerAt, c.frame);
         EXPECT_EQ(tweenAt, c.frame);
     }
+}
+
+}  // namespace
+
+namespace {
+
+Task<> StepsOfALoad(int steps, Guard guard, std::vector<uint64_t>* frames) {
+    for (int i = 0; i < steps; ++i) {
+        frames->push_back(Time().frameCount);
+        co_await NextFrameIfOutOfTime(guard);
+    }
+    frames->push_back(Time().frameCount);
+}
+
+TEST_F(SchedulerTest, LoadStepsGoOnInTheFrameWhileItHasTimeAndOtherwiseWaitAFrame) {
+    struct Case {
+        const char* name;
+        bool budget;                    // the frame's budget has time left
+        std::vector<uint64_t> frames;   // where each of four steps ran
+    };
+    const Case cases[] = {
+        {"time left", true, {1, 1, 1, 1}},
+        {"out of time", false, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kernel::Reset();
+        Lifetime owner;
+        std::vector<uint64_t> frames;
+        kernel::Frame();
+        if (c.budget) FrameBudget::Open(FrameBudget::Clock::now() + std::chrono::hours(1));
+        StepsOfALoad(3, owner.GetGuard(), &frames).Forget();
+        FrameBudget::Close();
+        kernel::Frames(4);
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
+TEST_F(SchedulerTest, ALoadStepWhoseOwnerDiedEndsTheTaskEvenWithTimeLeft) {
+    std::vector<uint64_t> frames;
+    std::optional<Lifetime> owner(std::in_place);
+    Guard guard = owner->GetGuard();
+    owner.reset();
+    FrameBudget::Open(FrameBudget::Clock::now() + std::chrono::hours(1));
+    StepsOfALoad(3, guard, &frames).Forget();
+    FrameBudget::Close();
+    kernel::Frames(2);
+    EXPECT_EQ(frames, (std::vector<uint64_t>{0})) << "went on into a dead owner";
 }
 
 }  // namespace
