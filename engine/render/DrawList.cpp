@@ -69,9 +69,19 @@ std::optional<SDL_Rect> DrawList::Damage(const DrawList& before, SDL_Point scree
     return clipped;
 }
 
-void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* stretch) const {
+size_t DrawList::SameOpening(const DrawList& before) const {
+    const size_t n = std::min(_commands.size(), before._commands.size());
+    size_t i = 0;
+    while (i < n && _commands[i] == before._commands[i]) ++i;
+    return i;
+}
+
+void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* stretch, size_t first,
+                       size_t last) const {
     SDL_RenderSetClipRect(sdl, clip);
-    for (const Command& c : _commands) {
+    last = std::min(last, _commands.size());
+    for (size_t i = first; i < last; ++i) {
+        const Command& c = _commands[i];
         switch (c.kind) {
             case Command::Kind::Clear:
                 // As a rectangle over everything, so that it stays inside a redraw's clip.

@@ -56,9 +56,13 @@ public:
     // the screen; an empty rectangle when nothing does, nullopt when the lists are too different
     // to say (another length, a clear that changed).
     std::optional<SDL_Rect> Damage(const DrawList& before, SDL_Point screen) const;
-    // Draws every command; with a clip, only the pixels inside it change. With `stretch` (the
-    // software renderer), scaled copies go through it.
-    void Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* stretch = nullptr) const;
+    // How many opening commands this list and `before` have alike.
+    size_t SameOpening(const DrawList& before) const;
+    // Draws the commands from `first` up to (not including) `last`, all of them by default; with
+    // a clip, only the pixels inside it change. With `stretch` (the software renderer), scaled
+    // copies go through it.
+    void Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* stretch = nullptr, size_t first = 0,
+                 size_t last = SIZE_MAX) const;
 
 private:
     std::vector<Command> _commands;

@@ -15,6 +15,7 @@
 #include "engine/render/RenderUnit.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/ShapeCache.h"
+#include "engine/render/StaticLayer.h"
 #include "engine/render/StretchBuffer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/GameObject.h"
@@ -133,6 +134,7 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
     if (SDL_GetRendererInfo(_sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
         (info.flags & SDL_RENDERER_TARGETTEXTURE))
         _stretch = std::make_unique<StretchBuffer>(_sdl);
+    if (_target && _stretch) _layer = std::make_unique<StaticLayer>(_sdl, _stretch.get(), _target->format->format);
     _list.Reset();
     _drawn.Reset();
     _invalid = true;
@@ -146,6 +148,7 @@ void Renderer::Shutdown() {
     _shapes.reset();
     _textures.reset();
     _fonts.reset();
+    _layer.reset();
     _stretch.reset();
     _list.Reset();
     _drawn.Reset();
@@ -159,6 +162,11 @@ void Renderer::Shutdown() {
     if (_videoInited) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     _videoInited = false;
     if (had) ++g_generation;
+}
+
+void Renderer::Invalidate() {
+    _invalid = true;
+    if (_layer) _layer->Drop();
 }
 
 bool Renderer::Refit() {
@@ -210,8 +218,13 @@ bool Renderer::Draw() {
     if (damage && damage->w <= 0) return false;
     const int64_t all = int64_t(_size.x) * _size.y;
     const bool part = damage && _target && double(damage->w) * damage->h < PartialShare * double(all);
-    _list.Execute(_sdl, part ? &*damage : nullptr, _stretch.get());
+    const SDL_Rect* clip = part ? &*damage : nullptr;
+    // What stays still comes from the layer, exactly the pixels its commands would draw.
+    const size_t layered = _layer ? _layer->Prepare(_list, _drawn, screen) : 0;
+    if (layered > 0) _layer->Draw(clip);
+    _list.Execute(_sdl, clip, _stretch.get(), layered);
     _lastDrawnPixels = part ? int64_t(damage->w) * damage->h : all;
+    _lastLayerCommands = layered;
     std::swap(_list, _drawn);
     _invalid = false;
     ++_drawnFrames;

@@ -43,6 +43,7 @@ class Camera;
 class RenderUnit;
 class Renderable;
 class StretchBuffer;
+class StaticLayer;
 
 // The one drawing target: an SDL window with an accelerated renderer, or, headless, a software
 // renderer on an offscreen RGBA surface (no vsync there) whose frames can be saved as PNG.
@@ -83,13 +84,17 @@ public:
     bool RenderFrame();
     // Shows the frame in the window (headless: nothing to do).
     void Present();
-    // The next frame is drawn in full and presented: the window's pixels were lost or resized.
-    void Invalidate() { _invalid = true; }
+    // The next frame is drawn in full, without any cached layer, and presented: the window's
+    // pixels were lost or resized.
+    void Invalidate();
     // Frames drawn (in full or in part) since Init; frames not drawn because nothing changed do
     // not count.
     uint64_t DrawnFrames() const { return _drawnFrames; }
     // Pixels drawn again by the last frame drawn (all of them for a full frame).
     int64_t LastDrawnPixels() const { return _lastDrawnPixels; }
+    // How many opening commands of the last frame drawn came from the cached layer of what stays
+    // still (the software renderer's only; 0 when it was drawn whole).
+    size_t LastLayerCommands() const { return _lastLayerCommands; }
     // Called by whoever destroys a texture, before it does: the frame shown stops referring to it.
     static void Forget(SDL_Texture* texture);
     // Draws the current state and writes it as a PNG; false (with an error line) on failure.
@@ -130,6 +135,7 @@ private:
     std::unique_ptr<TextureCache> _textures;
     std::unique_ptr<FontCache> _fonts;
     std::unique_ptr<StretchBuffer> _stretch;  // the software renderer's only
+    std::unique_ptr<StaticLayer> _layer;      // headless only
     std::vector<Camera*> _cameras;   // reused every frame
     std::vector<Item> _items;        // reused every frame
     DrawList _list;                  // this frame's drawing, being recorded
@@ -137,6 +143,7 @@ private:
     bool _invalid = true;
     uint64_t _drawnFrames = 0;
     int64_t _lastDrawnPixels = 0;
+    size_t _lastLayerCommands = 0;
 };
 
 }  // namespace eng

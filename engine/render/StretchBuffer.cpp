@@ -49,6 +49,8 @@ bool StretchBuffer::Copy(SDL_Texture* texture, int tw, int th, const SDL_Rect& d
     const bool tinted = (colour.r & colour.g & colour.b) != 0xFF;
     const int kind = (tinted ? 1 : 0) | (colour.a != 0xFF ? 2 : 0) | int(blend) << 2;
     Slot* slot = Fit(format, kind, dst.w, dst.h);
+    // The copy lands on whatever is being drawn: the screen or a layer composed for it.
+    SDL_Texture* const target = SDL_GetRenderTarget(_sdl);
     if (!slot || SDL_SetRenderTarget(_sdl, slot->texture) != 0) return false;
     const SDL_Rect whole{0, 0, tw, th}, part{0, 0, dst.w, dst.h};
     // The stretch replaces the buffer's pixels as they are: no tint, no blending yet.
@@ -57,7 +59,7 @@ bool StretchBuffer::Copy(SDL_Texture* texture, int tw, int th, const SDL_Rect& d
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_RenderCopy(_sdl, texture, &whole, &part);
     SDL_SetTextureBlendMode(texture, blend);
-    SDL_SetRenderTarget(_sdl, nullptr);
+    SDL_SetRenderTarget(_sdl, target);
     SDL_SetTextureColorMod(slot->texture, colour.r, colour.g, colour.b);
     SDL_SetTextureAlphaMod(slot->texture, colour.a);
     SDL_SetTextureBlendMode(slot->texture, blend);

@@ -194,6 +194,57 @@ TEST_F(FrameDrawingTest, AFrameDrawnInPartIsTheFrameDrawnInFull) {
     }
 }
 
+// The still shapes under a moving disc come from one cached layer once they have settled: every
+// frame drawn over it, in part or whole, is the frame drawn whole from nothing; and after a theme
+// switch or a resize the very next frame already shows the new state, not the old layer.
+TEST_F(FrameDrawingTest, FramesOverTheStillLayerAreTheFramesDrawnWhole) {
+    Camera& camera = *Camera::All().front();
+    SpriteRenderer& back = Add(Shape::Rect, {6, 10}, {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0});
+    SpriteRenderer& panel = Add(Shape::RoundedRect, {4, 3}, {0.2f, 0.6f, 0.9f, 0.7f}, {0, 1, 0});
+    Add(Shape::Glow, {3, 3}, {1, 0.9f, 0.5f, 0.6f}, {0.5f, 0.5f, 0});
+    Add(Shape::Ring, {1.5f, 1.5f}, {1, 1, 1, 1}, {-1, -1, 0});
+    SpriteRenderer& moving = Add(Shape::Disc, {0.8f, 0.8f}, {0.9f, 0.3f, 0.2f, 1}, {-1, 0.8f, 0});
+    // The camera's clear and the four still shapes.
+    constexpr size_t stillRun = 5;
+    int step = 0;
+    auto move = [&] {
+        ++step;
+        moving.transform().SetPosition({-1 + 0.037f * float(step % 40), 0.8f - 0.05f * float(step % 7), 0});
+        return Frame();
+    };
+    auto expectWhole = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Surface layered = Shot("layered.png");
+        const Surface whole = FullShot("whole.png");
+        EXPECT_EQ(layered.LargestDifference(whole), 0);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing but the disc", [] {}},
+        {"a theme switch",
+         [&] {
+             camera.SetBackground({0.9f, 0.9f, 0.85f, 1});
+             back.SetColor({0.8f, 0.8f, 0.75f, 1});
+             panel.SetColor({0.1f, 0.3f, 0.5f, 0.7f});
+         }},
+        {"a resize", [] { ASSERT_TRUE(Renderer::Main().Init(540, 960, true)); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (int i = 0; i < 4; ++i) move();
+        ASSERT_EQ(Renderer::Main().LastLayerCommands(), stillRun);
+        change.apply();
+        ASSERT_TRUE(move());
+        expectWhole("the frame after the change");
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(move());
+        EXPECT_EQ(Renderer::Main().LastLayerCommands(), stillRun);
+        expectWhole("over the layer composed again");
+    }
+}
+
 // Steady frames, still and animated, draw without a single heap allocation on the software
 // renderer: scaled copies (a pulsing glow, a stretched panel), a fading panel, a moving disc and
 // text, one shape drawn opaque and translucent.

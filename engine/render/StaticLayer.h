@@ -1,0 +1,49 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace eng {
+
+class DrawList;
+class StretchBuffer;
+
+// The opening run of a frame's drawing that has not changed for a while (the background and
+// whatever stands still on it), composed once into a screen-sized texture. Later frames copy that
+// texture 1:1 and draw only the rest of their list; any change inside the run drops the layer,
+// and it is composed again once the drawing has settled. The run must begin with a clear, so the
+// layer's pixels do not depend on what the target held: copied, they are the pixels the run would
+// have drawn.
+class StaticLayer {
+public:
+    // `format` is the screen's pixel format: the run drawn in it blends exactly as on the screen.
+    StaticLayer(SDL_Renderer* sdl, StretchBuffer* stretch, uint32_t format)
+        : _sdl(sdl), _stretch(stretch), _format(format) {}
+    ~StaticLayer();
+    StaticLayer(const StaticLayer&) = delete;
+    StaticLayer& operator=(const StaticLayer&) = delete;
+
+    // Called with each frame's list before it is drawn and the list the target shows. Keeps,
+    // drops or composes the layer; returns how many opening commands of `now` it stands for
+    // (0: none, draw the list whole).
+    size_t Prepare(const DrawList& now, const DrawList& before, SDL_Point screen);
+    // Copies the layer over the current target, within `clip` when there is one.
+    void Draw(const SDL_Rect* clip) const;
+    // Forgets the layer: the next frames draw their lists whole until the layer is composed again.
+    void Drop();
+    size_t Length() const { return _length; }
+
+private:
+    bool Compose(const DrawList& now, size_t length, SDL_Point screen);
+
+    SDL_Renderer* _sdl;
+    StretchBuffer* _stretch;
+    uint32_t _format;
+    SDL_Texture* _texture = nullptr;
+    SDL_Point _textureSize{0, 0};
+    size_t _length = 0;    // commands the layer holds; 0 when there is none
+    size_t _lastRun = 0;   // the unchanged opening run of the frame before
+};
+
+}  // namespace eng
