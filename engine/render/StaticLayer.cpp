@@ -17,16 +17,19 @@ StaticLayer::~StaticLayer() {
 
 void StaticLayer::Drop() {
     _length = 0;
-    _lastRun = 0;
+    _runs.fill(0);
 }
 
 size_t StaticLayer::Prepare(const DrawList& now, const DrawList& before, SDL_Point screen) {
     const size_t run = now.SameOpening(before);
     if (_length > run) _length = 0;
-    // Settled: the same opening for two frames in a row. A layer grows with what settles on it
-    // (a board that appears after the background), at the cost of composing it once more.
-    const size_t settled = std::min(run, _lastRun);
-    _lastRun = run;
+    // Settled: alike over the last frames. Something that moves now and then (a slow drift that
+    // steps a pixel every few frames) stays out of it, rather than dropping the layer each time
+    // it steps. A layer grows with what settles on it (a board that appears after the
+    // background), at the cost of composing it once more.
+    _runs[_nextRun] = run;
+    _nextRun = (_nextRun + 1) % _runs.size();
+    const size_t settled = *std::min_element(_runs.begin(), _runs.end());
     if (settled > _length && settled >= ShortestRun && !Compose(now, settled, screen)) _length = 0;
     return _length;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -43,7 +44,8 @@ private:
     SDL_Texture* _texture = nullptr;
     SDL_Point _textureSize{0, 0};
     size_t _length = 0;    // commands the layer holds; 0 when there is none
-    size_t _lastRun = 0;   // the unchanged opening run of the frame before
+    std::array<size_t, 16> _runs{};  // the unchanged opening runs of the last frames
+    size_t _nextRun = 0;
 };
 
 }  // namespace eng

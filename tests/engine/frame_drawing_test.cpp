@@ -234,12 +234,12 @@ TEST_F(FrameDrawingTest, FramesOverTheStillLayerAreTheFramesDrawnWhole) {
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
-        for (int i = 0; i < 4; ++i) move();
+        for (int i = 0; i < 20; ++i) move();
         ASSERT_EQ(Renderer::Main().LastLayerCommands(), stillRun);
         change.apply();
         ASSERT_TRUE(move());
         expectWhole("the frame after the change");
-        for (int i = 0; i < 4; ++i) ASSERT_TRUE(move());
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(move());
         EXPECT_EQ(Renderer::Main().LastLayerCommands(), stillRun);
         expectWhole("over the layer composed again");
     }
