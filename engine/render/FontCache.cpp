@@ -2,42 +2,28 @@
 
 #include <SDL_ttf.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 
 namespace eng {
 
-namespace {
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-}  // namespace
-
 FontCache::~FontCache() {
     for (Open& o : _open) TTF_CloseFont(o.font);
 }
 
-const std::string* FontCache::Bytes(std::string_view key) {
+const MappedFile* FontCache::Bytes(std::string_view key) {
     auto it = _files.find(std::string(key));
     if (it == _files.end()) {
-        std::string bytes = ReadFile(Platform::AssetsDir() / std::string(key));
-        if (bytes.empty()) {
+        MappedFile bytes(Platform::AssetsDir() / std::string(key));
+        if (bytes.Empty()) {
             const std::filesystem::path system =
                 std::filesystem::path("/usr/share/fonts/truetype/dejavu") / std::filesystem::path(key).filename();
-            bytes = ReadFile(system);
-            if (bytes.empty()) log::Error("font \"" + std::string(key) + "\" not found");
+            bytes = MappedFile(system);
+            if (bytes.Empty()) log::Error("font \"" + std::string(key) + "\" not found");
         }
         it = _files.emplace(std::string(key), std::move(bytes)).first;
     }
-    return it->second.empty() ? nullptr : &it->second;
+    return it->second.Empty() ? nullptr : &it->second;
 }
 
 TTF_Font* FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
@@ -47,14 +33,14 @@ TTF_Font* FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
             o.lastUsed = frame;
             return o.font;
         }
-    const std::string* bytes = Bytes(key);
+    const MappedFile* bytes = Bytes(key);
     std::string_view used = key;
     if (!bytes && key != DefaultFont) {
         bytes = Bytes(DefaultFont);
         used = DefaultFont;
     }
     if (!bytes) return nullptr;
-    TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1, pixelSize);
+    TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->Bytes().data(), int(bytes->Bytes().size())), 1, pixelSize);
     if (!font) {
         log::Error("font \"" + std::string(used) + "\": " + TTF_GetError());
         return nullptr;

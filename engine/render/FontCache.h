@@ -4,11 +4,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/MappedFile.h"
+
 typedef struct _TTF_Font TTF_Font;
 
 namespace eng {
 
-// Fonts by asset key ("Fonts/DejaVuSans.ttf") and pixel size. Each file is read once and opened
+// Fonts by asset key ("Fonts/DejaVuSans.ttf") and pixel size. Each file is mapped once and opened
 // at the sizes asked for, one font object per size. Every open size keeps a cache of rendered
 // glyphs that grows with the square of its size, so the open sizes are held to a budget of
 // glyph area: past it, the least recently used are closed (and opened again when asked for).
@@ -33,14 +35,14 @@ public:
     int64_t OpenArea() const;
 
 private:
-    const std::string* Bytes(std::string_view key);
+    const MappedFile* Bytes(std::string_view key);
     struct Open {
         std::string key;
         int size;
         TTF_Font* font;
         uint64_t lastUsed;
     };
-    std::unordered_map<std::string, std::string> _files;  // key -> file contents ("" = missing)
+    std::unordered_map<std::string, MappedFile> _files;  // key -> file contents (empty = missing)
     std::vector<Open> _open;
 };
 
