@@ -8,7 +8,9 @@
 //                              (pixels drawn are not counted there)
 //   BM_FullFrame/<size>        the idle board drawn in full every frame, as every frame was
 //                              drawn before frames were compared: the cost of one whole picture
-// Each also tells the font sizes open and the shape rasters' memory at its end.
+// Each also tells the font sizes open, the shape rasters' memory and how many opening commands of
+// the last frame drawn came from the cached layer of what stays still (none for the full frame,
+// which drops it) at its end.
 // CPU is the main thread's own (CLOCK_THREAD_CPUTIME_ID). Targets: a rendered frame at most 0.4
 // of the old full frame (5.8 ms at 540 x 960 on the reference machine), 0 allocations per idle
 // and per animated frame.
@@ -44,6 +46,7 @@ struct Figures {
     double frames = 0;
     double openFonts = 0;       // font sizes open at the end
     double shapeKiB = 0;        // shape rasters held at the end
+    double layerCommands = 0;   // of the last frame drawn, taken from the still layer
 };
 
 enum class Scene { Idle, Merge, Full };
@@ -125,6 +128,7 @@ Figures RunChild(Scene scene, int width, int height) {
     f.pixelsPerDrawn = drawnFrames > 0 ? pixels / drawnFrames : 0;
     f.openFonts = double(renderer.Fonts().OpenCount());
     f.shapeKiB = double(renderer.Shapes().Bytes()) / 1024;
+    f.layerCommands = double(renderer.LastLayerCommands());
     return f;
 }
 
@@ -155,6 +159,7 @@ void Bench(benchmark::State& state, Scene scene) {
     state.counters["allocs_per_frame"] = f.allocsPerFrame;
     state.counters["open_fonts"] = f.openFonts;
     state.counters["shape_raster_KiB"] = f.shapeKiB;
+    state.counters["layer_commands"] = f.layerCommands;
 }
 
 void BM_IdleFrame(benchmark::State& state) { Bench(state, Scene::Idle); }
