@@ -77,7 +77,7 @@ ShapeCache::Raster ShapeCache::Make(const Drawing& d, Key key, SDL_Color colour,
 void ShapeCache::Trim(uint64_t frame) {
     if (_bytes <= _budget) return;
     for (auto it = _entries.begin(); it != _entries.end();) {
-        if (it->second.lastUsed + KeepFrames < frame || (_bytes > 2 * _budget && it->second.lastUsed < frame)) {
+        if (it->second.lastUsed + KeepFrames < frame || (_bytes > Ceiling() && it->second.lastUsed < frame)) {
             Renderer::Forget(it->second.raster.texture);
             SDL_DestroyTexture(it->second.raster.texture);
             _bytes -= it->second.bytes;

@@ -11,8 +11,9 @@
 namespace eng {
 
 // Rasterised shapes as textures. Two kinds share one budget; entries not drawn for 120 frames
-// are dropped once the cache grows past it, and at twice the budget every entry not drawn this
-// frame:
+// are dropped once the cache grows past it, and past a ceiling a quarter above it every entry not
+// drawn this frame (a higher ceiling keeps megabytes of rasters that are seldom drawn again: a
+// run of play rasterises no less with it):
 //  - white, with the shape's coverage as alpha, tinted while drawing: one per (shape, size
 //    bucket, parameter, turn), for drawings that change from frame to frame (a punch, a fade);
 //  - tinted, with the colour and alpha baked in, at the exact size: one per drawing that stays
@@ -78,6 +79,7 @@ private:
         uint64_t moment = 0;
     };
     Raster Make(const Drawing& d, Key key, SDL_Color colour, uint64_t frame);
+    size_t Ceiling() const { return _budget + _budget / 4; }
 
     SDL_Renderer* _sdl;
     size_t _budget;
