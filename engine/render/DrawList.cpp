@@ -69,6 +69,21 @@ std::optional<SDL_Rect> DrawList::Damage(const DrawList& before, SDL_Point scree
     return clipped;
 }
 
+bool DrawList::StretchesAcross(const SDL_Rect& clip, size_t first) const {
+    for (size_t i = first; i < _commands.size(); ++i) {
+        const Command& c = _commands[i];
+        if (c.kind != Command::Kind::Copy || c.angle != 0 || c.mirrored) continue;
+        const SDL_Rect dst{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
+        if (StretchBuffer::Takes(dst.w, dst.h)) continue;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+        if (dst.w == tw && dst.h == th) continue;
+        SDL_Rect inside{};
+        if (SDL_IntersectRect(&dst, &clip, &inside) && !(inside.w == dst.w && inside.h == dst.h)) return true;
+    }
+    return false;
+}
+
 size_t DrawList::SameOpening(const DrawList& before) const {
     const size_t n = std::min(_commands.size(), before._commands.size());
     size_t i = 0;

@@ -56,6 +56,10 @@ public:
     // the screen; an empty rectangle when nothing does, nullopt when the lists are too different
     // to say (another length, a clear that changed).
     std::optional<SDL_Rect> Damage(const DrawList& before, SDL_Point screen) const;
+    // Whether a command from `first` on is a copy scaled past what a stretch buffer takes that
+    // crosses the edge of `clip`: drawn within that clip, it would not give the pixels it gives
+    // drawn whole.
+    bool StretchesAcross(const SDL_Rect& clip, size_t first) const;
     // How many opening commands this list and `before` have alike.
     size_t SameOpening(const DrawList& before) const;
     // Draws the commands from `first` up to (not including) `last`, all of them by default; with

@@ -217,10 +217,11 @@ bool Renderer::Draw() {
     if (!_invalid) damage = _list.Damage(_drawn, screen);
     if (damage && damage->w <= 0) return false;
     const int64_t all = int64_t(_size.x) * _size.y;
-    const bool part = damage && _target && double(damage->w) * damage->h < PartialShare * double(all);
-    const SDL_Rect* clip = part ? &*damage : nullptr;
     // What stays still comes from the layer, exactly the pixels its commands would draw.
     const size_t layered = _layer ? _layer->Prepare(_list, _drawn, screen) : 0;
+    const bool part = damage && _target && double(damage->w) * damage->h < PartialShare * double(all) &&
+                      !(_stretch && _list.StretchesAcross(*damage, layered));
+    const SDL_Rect* clip = part ? &*damage : nullptr;
     if (layered > 0) _layer->Draw(clip);
     _list.Execute(_sdl, clip, _stretch.get(), layered);
     _lastDrawnPixels = part ? int64_t(damage->w) * damage->h : all;

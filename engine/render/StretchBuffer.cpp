@@ -7,10 +7,6 @@ namespace eng {
 namespace {
 // A buffer grows in steps, so a few sizes met early serve every later copy.
 int Rounded(int n) { return (n + 63) / 64 * 64; }
-// Larger copies are left to SDL's own temporary surface: they are rare (a large drawing that
-// stays gets a raster of its exact size at its next frame), and a buffer kept for them would
-// hold megabytes for good.
-constexpr int MaxPixels = 1 << 17;
 }  // namespace
 
 StretchBuffer::~StretchBuffer() {
@@ -40,7 +36,7 @@ StretchBuffer::Slot* StretchBuffer::Fit(uint32_t format, int kind, int w, int h)
 }
 
 bool StretchBuffer::Copy(SDL_Texture* texture, int tw, int th, const SDL_Rect& dst, SDL_Color colour) {
-    if (dst.w <= 0 || dst.h <= 0 || dst.w * dst.h > MaxPixels) return false;
+    if (!Takes(dst.w, dst.h)) return false;
     uint32_t format = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0 ||

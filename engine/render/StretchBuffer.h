@@ -24,6 +24,12 @@ public:
     // target, modulated by `colour` and blended as the texture is. False for a copy too large to
     // keep a buffer for, or when no buffer can be had: the caller copies as SDL would.
     bool Copy(SDL_Texture* texture, int tw, int th, const SDL_Rect& dst, SDL_Color colour);
+    // Whether a copy drawn over w x h pixels goes through a buffer. Larger copies are left to
+    // SDL's own temporary surface: they are rare (a large drawing that stays gets a raster of its
+    // exact size at its next frame), and a buffer kept for them would hold megabytes for good.
+    // SDL clips those before it scales, so the pixels along a clip's edge differ from the same
+    // copy drawn whole.
+    static bool Takes(int w, int h) { return w > 0 && h > 0 && w <= MaxPixels / h; }
 
 private:
     // SDL maps a surface to its target again (allocating) whenever its kind of blit changes:
@@ -36,6 +42,8 @@ private:
         int w = 0, h = 0;
     };
     Slot* Fit(uint32_t format, int kind, int w, int h);
+
+    static constexpr int MaxPixels = 1 << 17;
 
     SDL_Renderer* _sdl;
     std::array<Slot, 16> _slots{};

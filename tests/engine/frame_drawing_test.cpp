@@ -230,7 +230,9 @@ TEST_F(FrameDrawingTest, FramesOverTheStillLayerAreTheFramesDrawnWhole) {
              back.SetColor({0.8f, 0.8f, 0.75f, 1});
              panel.SetColor({0.1f, 0.3f, 0.5f, 0.7f});
          }},
-        {"a resize", [] { ASSERT_TRUE(Renderer::Main().Init(540, 960, true)); }},
+        // Large enough that the panel and the glow are scaled past the stretch buffer.
+        {"a resize", [] { ASSERT_TRUE(Renderer::Main().Init(1080, 2340, true)); }},
+        {"a resize to a smaller screen", [] { ASSERT_TRUE(Renderer::Main().Init(360, 640, true)); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
