@@ -4,7 +4,6 @@
 // keeps the answers from the page, the center stays closed and the game plays on.
 const assert = require('node:assert/strict');
 const {after, before, test} = require('node:test');
-const {findThreeEqual} = require('./lib/board');
 const {assertCleanConsole, openGame, useBrowser} = require('./lib/fixture');
 const {startCenter} = require('./lib/processes');
 
@@ -44,10 +43,7 @@ test('with the page origin not allowed the center stays closed and the game play
   assert.equal(later.screens.PPCollectUI, false);
   assert.equal(later.buttons['GameUI/PPBtn'], undefined);
 
-  const chain = findThreeEqual(settled.board);
-  assert.ok(chain, `no three equal neighbours on ${JSON.stringify(settled.board.values)}`);
-  await game.touchDrag(settled.layout, chain.map((i) => settled.layout.cells[i]));
-  await game.waitSettled((d, score) => d.level.Score > score, settled.level.Score);
+  await game.mergeThree(settled);
   assert.ok(center.lines.every((line) => !line.startsWith('POST /v1/rule/get')), center.lines.join('\n'));
   assertCleanConsole(game);
 });

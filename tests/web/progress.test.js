@@ -4,7 +4,7 @@
 // and a storage that refuses to take more leaves what it holds whole while the game plays on.
 const assert = require('node:assert/strict');
 const {after, before, test} = require('node:test');
-const {buttonCentre, findThreeEqual, progressOf} = require('./lib/board');
+const {buttonCentre, progressOf} = require('./lib/board');
 const {GamePage, STATE_TIMEOUT_MS} = require('./lib/browser');
 const {assertCleanConsole, openGame, useBrowser} = require('./lib/fixture');
 
@@ -31,10 +31,7 @@ test('a move made just before the page is hidden survives losing the tab', async
   await game.goto(server.url('seed=7'));
   await game.waitState('started');
   const start = await game.waitSettled();
-  const chain = findThreeEqual(start.board);
-  assert.ok(chain, `no three equal neighbours on ${JSON.stringify(start.board.values)}`);
-  await game.touchDrag(start.layout, chain.map((i) => start.layout.cells[i]));
-  const moved = await game.waitSettled((d, score) => d.level.Score > score, start.level.Score);
+  const moved = await game.mergeThree(start);
 
   // Another tab comes to the front, as when the player switches apps.
   const other = await context.newPage();
@@ -78,10 +75,7 @@ test('a storage that refuses the saves is said once, the game plays on and what 
   await game.goto(server.url('seed=7'));
   await game.waitState('started');
   const start = await game.waitSettled();
-  const chain = findThreeEqual(start.board);
-  assert.ok(chain, `no three equal neighbours on ${JSON.stringify(start.board.values)}`);
-  await game.touchDrag(start.layout, chain.map((i) => start.layout.cells[i]));
-  const stored = await game.waitSettled((d, score) => d.level.Score > score, start.level.Score);
+  const stored = await game.mergeThree(start);
   await waitPage(game, () => window.linkfall.storage === 'stored');
 
   await refuseStorage(game, true);

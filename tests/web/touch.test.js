@@ -4,7 +4,7 @@
 // theme (and the page's colour with it), and a tap on pause opens the settings.
 const assert = require('node:assert/strict');
 const {after, before, test} = require('node:test');
-const {buttonCentre, findThreeEqual} = require('./lib/board');
+const {buttonCentre} = require('./lib/board');
 const {assertCleanConsole, openGame, useBrowser} = require('./lib/fixture');
 
 const holder = useBrowser(before, after);
@@ -23,10 +23,7 @@ test('a touch drag merges three equal neighbours, the theme button recolours gam
   assert.equal(drawn.ratio, 3);
   assert.equal(drawn.width, Math.round(drawn.css * 3));
 
-  const chain = findThreeEqual(before.board);
-  assert.ok(chain, `no three equal neighbours on the seeded board ${JSON.stringify(before.board.values)}`);
-  await game.touchDrag(before.layout, chain.map((i) => before.layout.cells[i]));
-  const merged = await game.waitSettled((d, old) => d.level.Score > old, before.level.Score);
+  const merged = await game.mergeThree(before);
   assert.notDeepEqual(merged.board.values, before.board.values);
 
   // The theme button: the game turns light, and the page around it (the safe areas' margins, the

@@ -2,6 +2,7 @@
 // The system's Chromium driven through puppeteer-core (which never downloads a browser of its own),
 // and a page wrapper that knows the game's bridge: its state, its dump and its screen layout.
 const puppeteer = require('puppeteer-core');
+const {findThreeEqual} = require('./board');
 
 const CHROMIUM = process.env.LINKFALL_CHROMIUM || '/usr/bin/chromium';
 // Everything below runs on a slow shared machine: waits are long, and they end as soon as the page
@@ -148,6 +149,15 @@ class GamePage {
     }
     await touch.touchEnd();
     await this.frames(2);
+  }
+
+  // Drags over three equal neighbours of the board at rest in `settled` and waits until the merge
+  // has scored and the board is at rest again; returns that dump.
+  async mergeThree(settled) {
+    const chain = findThreeEqual(settled.board);
+    if (!chain) throw new Error(`no three equal neighbours on ${JSON.stringify(settled.board.values)}`);
+    await this.touchDrag(settled.layout, chain.map((i) => settled.layout.cells[i]));
+    return this.waitSettled((d, score) => d.level.Score > score, settled.level.Score);
   }
 
   async tap(layout, point) {
