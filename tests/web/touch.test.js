@@ -1,7 +1,8 @@
 'use strict';
 // On an emulated phone (390 x 844 CSS pixels at 3x, touch only) real touches on the canvas play
 // the game: a drag over three equal neighbours merges them, a tap on the theme button changes the
-// theme (and the page's colour with it), and a tap on pause opens the settings.
+// theme (and the page's colour with it), and a tap on pause opens the settings. With no center
+// set the game asks no server.
 const assert = require('node:assert/strict');
 const {after, before, test} = require('node:test');
 const {buttonCentre} = require('./lib/board');
@@ -41,4 +42,10 @@ test('a touch drag merges three equal neighbours, the theme button recolours gam
   // The loading mark went with the first frame.
   assert.equal(await game.page.evaluate(() => getComputedStyle(document.getElementById('loading')).display), 'none');
   assertCleanConsole(game);
+
+  // No center is set for this page: the game asks no server at all and says so once in its log.
+  assert.deepEqual(game.requests.filter((url) => new URL(url).origin !== server.origin), []);
+  const log = await game.logFile();
+  assert.equal(log.split('\n').filter((line) => line.includes('the center is off')).length, 1, log);
+  assert.doesNotMatch(log, /http request failed/);
 });

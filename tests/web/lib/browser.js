@@ -9,6 +9,9 @@ const CHROMIUM = process.env.LINKFALL_CHROMIUM || '/usr/bin/chromium';
 // reports what they wait for.
 const STATE_TIMEOUT_MS = Number(process.env.LINKFALL_WEB_TIMEOUT_MS || 600000);
 
+// Chromium's own words when something reads a WebGL frame back to the CPU.
+const READ_BACK = /GPU stall due to ReadPixels/;
+
 const PHONE = {
   viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
   userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
@@ -19,6 +22,10 @@ async function launchBrowser() {
   const args = [
     // No GPU here: WebGL runs on SwiftShader, which newer Chromium only allows when asked.
     '--enable-unsafe-swiftshader',
+    // The page's compositing on SwiftShader too, as a phone's GPU would do it. Without this the
+    // browser composites in software and reads every WebGL frame back to the CPU ("GPU stall due
+    // to ReadPixels"), which also costs a 3x phone's canvas most of its start-up.
+    '--use-angle=swiftshader',
     '--disable-background-networking',
     '--disable-component-update',
     '--disable-default-apps',
@@ -57,10 +64,15 @@ class GamePage {
     this.errors = [];
     this.logs = [];
     this.allowErrors = [];
+    // Every address the page asked for, in order (the page itself, its files, any server).
+    this.requests = [];
+    page.on('request', (request) => this.requests.push(request.url()));
     page.on('console', (msg) => {
       const text = msg.text();
       this.logs.push(`${msg.type()}: ${text}`);
-      if (msg.type() === 'error') this.errors.push(text + locationOf(msg));
+      // A frame read back from the GPU stalls the page: nothing in a run without a screenshot
+      // may ask for one.
+      if (msg.type() === 'error' || READ_BACK.test(text)) this.errors.push(text + locationOf(msg));
     });
     page.on('pageerror', (err) => this.errors.push('uncaught: ' + (err && err.message)));
   }
@@ -114,6 +126,12 @@ class GamePage {
 
   dump() {
     return this.page.evaluate(() => window.linkfall.dump());
+  }
+
+  // The game's own log file in the page's data folder: every line, also those below the console's
+  // level.
+  logFile() {
+    return this.page.evaluate(() => new TextDecoder().decode(window.Module.FS.readFile('/data/linkfall.log')));
   }
 
   // Lets the page draw `count` frames.
