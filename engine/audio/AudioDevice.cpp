@@ -9,6 +9,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/task/Scheduler.h"
 
 namespace eng {
 
@@ -116,6 +117,15 @@ int AudioDevice::FreeChannel() {
 }
 
 AudioDevice::Voice AudioDevice::Play(const AudioClip& clip, bool loop, bool mute) {
+    Voice voice = Start(clip, loop, mute);
+    // Where no mixer plays it, the clock says when the sound ends (see Playing); a loop asleep
+    // while nothing moves wakes then, so whoever watches the sound sees it end on that frame.
+    if (!voice.loop && !voice.music && (!_open || _silent || voice.channel < 0) && voice.length > 0)
+        Scheduler::Main().AddTimer([] {}, voice.startedAt + double(voice.length), false);
+    return voice;
+}
+
+AudioDevice::Voice AudioDevice::Start(const AudioClip& clip, bool loop, bool mute) {
     Voice voice;
     voice.id = _nextId++;
     voice.startedAt = Time().unscaledTime;

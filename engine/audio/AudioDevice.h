@@ -60,6 +60,7 @@ private:
     AudioDevice() = default;
     bool OpenMixer(const char* driver);
     bool Owns(const Voice& voice) const;
+    Voice Start(const AudioClip& clip, bool loop, bool mute);
     Voice PlayMusic(const AudioClip& clip, Voice voice, bool mute);
     void ApplyMusicVolume();
     int FreeChannel();

@@ -170,6 +170,7 @@ void Engine::Pace() {
 std::optional<double> Engine::IdleSeconds() {
     // Taken every frame, so that a request is about the frame just run.
     const bool requested = LoopWake::TakeFrameRequest();
+    const std::optional<double> stated = LoopWake::TakeDue();
     // A run measured in frames, a script line other than a wait and a frame that did something
     // (whose effects other parts may only see in the next frame) keep the display's pace.
     const bool scripted = _script && _gameStarted && !_scriptEnded;
@@ -182,6 +183,7 @@ std::optional<double> Engine::IdleSeconds() {
         if (other && (!due || *other < *due)) due = other;
     };
     sooner(Tweens::NextStartIn());
+    sooner(stated);
     if (scriptWaitMs) sooner(Time().timeScale > 0 ? std::optional(*scriptWaitMs / 1000.0 / Time().timeScale) : std::nullopt);
     const double idle = due ? std::min(*due, MaxIdleSleepSeconds) : MaxIdleSleepSeconds;
     if (idle <= _framePeriod) return std::nullopt;

@@ -54,8 +54,9 @@ inline constexpr const char* ScreenResizedEvent = "ScreenResized";
 // step it never sleeps. While nothing moves (no tween playing, no frame update of the EveryFrame
 // cadence, no transfer in flight, no pointer held, no frame requested through LoopWake) and the
 // last frame neither had an event nor fired a timer nor presented a picture, it sleeps until the
-// next wait, timer or tween start is due, at most MaxIdleSleepSeconds, or until an input event or
-// a LoopWake::Wake() comes; the game clock still advances by the real time slept.
+// next wait, timer, tween start or LoopWake::DueIn is due, at most MaxIdleSleepSeconds, or until
+// an input event or a LoopWake::Wake() comes; the game clock still advances by the real time
+// slept.
 class Engine {
 public:
     static constexpr double MaxIdleSleepSeconds = 1.0;

@@ -6,9 +6,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <utility>
+
+#include "engine/core/Time.h"
 
 namespace eng {
 
@@ -50,6 +53,22 @@ void LoopWake::Wake() {
         event.type = type;
         SDL_PushEvent(&event);
     }
+}
+
+void LoopWake::DueIn(double seconds) {
+    const FrameTime& t = Time();
+    const double at = t.unscaledTime + (seconds > 0 ? seconds : 0);
+    // Said in an earlier frame, an old value has been superseded (or was never taken, on the
+    // fixed step): only this frame's count.
+    if (_dueFrame != t.frameCount + 1 || at < _dueAt) _dueAt = at;
+    _dueFrame = t.frameCount + 1;
+}
+
+std::optional<double> LoopWake::TakeDue() {
+    const FrameTime& t = Time();
+    if (_dueFrame != t.frameCount + 1) return std::nullopt;
+    _dueFrame = 0;
+    return std::max(_dueAt - t.unscaledTime, 0.0);
 }
 
 bool LoopWake::TakeFrameRequest() { return std::exchange(_requested, false); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/runner/LoopWake.h"
 #include "engine/scene/PrefabReader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Immortal.h"
@@ -44,6 +45,8 @@ void Selectable::UpdateTint(float dt) {
         };
         _current = {toward(_current.r, goal.r), toward(_current.g, goal.g), toward(_current.b, goal.b),
                     toward(_current.a, goal.a)};
+        // The fade moves by frame time: it needs the frames until it is there.
+        if (!(_current == goal)) LoopWake::RequestFrame();
     }
     g->SetTint(_current);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/scene/PrefabReader.h"
 #include "engine/core/Time.h"
+#include "engine/runner/LoopWake.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -14,6 +15,9 @@
 namespace eng {
 
 namespace {
+// The caret blinks at about two times a second, lit for the first half of each turn.
+constexpr double kBlinkSeconds = 1.06;
+
 // Length in bytes of the UTF-8 sequence starting at s[i], or 0 when it is not valid.
 size_t SequenceLength(std::string_view s, size_t i) {
     const auto b = uint8_t(s[i]);
@@ -139,9 +143,10 @@ void TextInput::OnDisable() {
 
 void TextInput::Tick() {
     if (auto* t = _textComponent.get()) {
-        // Blinks at about two times a second, lit first.
-        const bool lit = _focused && std::fmod(Time().unscaledTime - _focusTime, 1.06) < 0.53;
-        t->SetCaretVisible(lit);
+        const double phase = std::fmod(Time().unscaledTime - _focusTime, kBlinkSeconds);
+        t->SetCaretVisible(_focused && phase < kBlinkSeconds / 2);
+        // A loop that sleeps while nothing moves still wakes for the caret's next turn.
+        if (_focused) LoopWake::DueIn((phase < kBlinkSeconds / 2 ? kBlinkSeconds / 2 : kBlinkSeconds) - phase);
     }
 }
 

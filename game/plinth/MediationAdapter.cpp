@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/runner/LoopWake.h"
 #include "plinth/PlinthBase.h"
 #include "plinth/PlinthConfig.h"
 
@@ -37,9 +38,13 @@ void MediationAdapter::SetUpAd(const PlinthConfig& config) {
 
 void MediationAdapter::Update() {
     double now = std::floor(eng::Time().unscaledTime);
-    if (lastTryLoadAllTs >= 0 && now <= lastTryLoadAllTs + LOAD_AD_INTERVAL) return;
-    PlinthBase::Log("try to load all ad");
-    TryLoadAll(now);
+    if (lastTryLoadAllTs < 0 || now > lastTryLoadAllTs + LOAD_AD_INTERVAL) {
+        PlinthBase::Log("try to load all ad");
+        TryLoadAll(now);
+    }
+    // The next try comes on the first frame of the whole second after the interval; a loop
+    // sleeping while nothing else moves runs that frame.
+    eng::LoopWake::DueIn(lastTryLoadAllTs + LOAD_AD_INTERVAL + 1 - eng::Time().unscaledTime);
 }
 
 void MediationAdapter::TryLoadAll(double now) {

@@ -65,7 +65,7 @@ void Plinth::Awake() {
     instance = this;
     gameObject().DontDestroyOnLoad();
     AddDumpSections();
-    // Its waits count frame times, so a sleeping loop only makes them end at its next wake.
+    // Its waits count frame times; each tells a sleeping loop when it next ends (LoopWake::DueIn).
     _update = eng::FrameUpdates::Main().Subscribe([this] { Update(); }, 0, eng::FrameUpdates::Cadence::WhenAwake);
 }
 

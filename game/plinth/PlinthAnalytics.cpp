@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Time.h"
+#include "engine/runner/LoopWake.h"
 #include "engine/scene/Immortal.h"
 #include "plinth/PlinthBase.h"
 
@@ -39,10 +40,22 @@ bool PlinthAnalytics::AddLog(PlinthLogItem item) {
 void PlinthAnalytics::UpdateSend(eng::Guard owner) {
     if (sendCoolDown >= 0) {
         sendCoolDown -= eng::Time().deltaTime;
+        WakeForNextSend();
         return;
     }
     if (CanSend()) SendOneBatch(std::move(owner));
     sendCoolDown = COOL_DOWN;
+    WakeForNextSend();
+}
+
+void PlinthAnalytics::WakeForNextSend() const {
+    // The cool-down counts frame times; a loop sleeping while nothing else moves must still run
+    // the frame that ends it, and the one after, which sends.
+    const float scale = eng::Time().timeScale;
+    if (sendCoolDown < 0)
+        eng::LoopWake::DueIn(0);
+    else if (scale > 0)
+        eng::LoopWake::DueIn(double(sendCoolDown) / scale);
 }
 
 bool PlinthAnalytics::CanSend() const {

@@ -59,6 +59,8 @@ public:
     float sendCoolDown = START_COOL_DOWN;
 
 private:
+    void WakeForNextSend() const;
+
     BoundedQueue<PlinthLogItem> queues{maxQueueSize};
     std::string postUrl;
     std::string chnPostUrl;

@@ -7,11 +7,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
 
+#include "ScratchDir.h"
+#include "SoundFiles.h"
 #include "engine/app/EventBus.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/app/FrameUpdates.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Log.h"
@@ -19,6 +24,8 @@
 #include "engine/core/Time.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/LoopWake.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/task/Scheduler.h"
 #include "engine/tween/Tween.h"
 
@@ -149,6 +156,61 @@ TEST_F(IdleLoop, OnlyFrameUpdatesThatMoveSomethingKeepTheDisplayPace) {
             EXPECT_GE(updates, 10u);
         else
             EXPECT_LE(updates, 6u);
+    }
+}
+
+struct PolledCase {
+    const char* name;
+    double dueSeconds;  // unscaled game time at which the poll first sees its condition
+    // Sets up the thing a per-frame poll watches; returns the poll's condition.
+    std::function<std::function<bool()>(const std::filesystem::path& dir)> make;
+};
+
+TEST_F(IdleLoop, WaitsPolledByFrameTimeEndOnTheFrameTheyAreDue) {
+    // A poll in a per-frame callback sees its time come only in a frame that runs; the loop,
+    // told when that is, runs one then. Each is due at a time a loop sleeping through it would
+    // only notice at a wake-up 0.6 s or more later, while a wake on time is late by the
+    // machine's wake-up latency: 0.35 s is far from both.
+    const PolledCase cases[] = {
+        {"a poll that says when it is due", 1.3,
+         [](const std::filesystem::path&) -> std::function<bool()> {
+             return [] {
+                 const double left = 1.3 - eng::Time().unscaledTime;
+                 if (left > 0) eng::LoopWake::DueIn(left);
+                 return left <= 1e-9;
+             };
+         }},
+        {"a silent sound's end", 1.3,
+         [](const std::filesystem::path& dir) -> std::function<bool()> {
+             sound_files::WriteWav(dir / "long.wav", 22050, int(22050 * 1.3));
+             auto clip = eng::AudioClip::Load(dir / "long.wav", "long");
+             auto& source = eng::GameObject::Create("Speaker").AddComponent<eng::AudioSource>();
+             source.SetClip(std::move(clip));
+             source.Play();
+             return [&source] { return !source.IsPlaying(); };
+         }},
+    };
+    for (const PolledCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ScratchDir dir;
+        const std::function<bool()> due = c.make(dir.Path());
+        double seenAt = -1;
+        eng::Subscription poll = eng::FrameUpdates::Main().Subscribe(
+            [&] {
+                if (seenAt < 0 && due()) {
+                    seenAt = eng::Time().unscaledTime;
+                    _engine->Quit(0);
+                }
+            },
+            100, eng::FrameUpdates::Cadence::WhenAwake);
+        const uint64_t frames = Run();
+        eng::SceneManager::Reset();
+        ASSERT_GE(seenAt, 0) << "never seen";
+        EXPECT_GE(seenAt, c.dueSeconds - 1e-6) << "seen before it was due";
+        EXPECT_LT(seenAt, c.dueSeconds + 0.35) << "the loop slept through it";
+        EXPECT_LE(frames, 10u) << "the loop stepped frames while nothing was due";
     }
 }
 

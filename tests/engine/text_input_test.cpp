@@ -1,10 +1,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/core/Platform.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/runner/LoopWake.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
@@ -127,6 +130,29 @@ TEST_F(TextInputTest, APressElsewhereEndsEditing) {
     Tap(540, 960);
     input->gameObject().SetActive(false);
     EXPECT_EQ(EventSystem::Focused(), nullptr);
+}
+
+TEST_F(TextInputTest, TheCaretTellsASleepingLoopWhenItNextTurns) {
+    // A loop that sleeps while nothing moves wakes when told; woken each time at the moment the
+    // caret is due to turn, it sees the caret turn at every wake, half a blink apart.
+    Tap(540, 960);
+    ASSERT_TRUE(shown->CaretVisible());
+    const double focusedAt = Time().unscaledTime;
+    bool lit = true;
+    for (int turn = 1; turn <= 6; ++turn) {
+        SCOPED_TRACE(turn);
+        const std::optional<double> due = LoopWake::TakeDue();
+        ASSERT_TRUE(due) << "a blinking caret said nothing";
+        // The loop's sleep rounds up to whole milliseconds.
+        Time().Advance(*due + 1e-4);
+        Frame();
+        EXPECT_NEAR(Time().unscaledTime - focusedAt, turn * 0.53, 1e-3);
+        EXPECT_NE(shown->CaretVisible(), lit) << "woken before or after the turn";
+        lit = shown->CaretVisible();
+    }
+    Time().Advance(0.01);
+    Tap(10, 10);
+    EXPECT_FALSE(LoopWake::TakeDue()) << "an unfocused field has nothing due";
 }
 
 TEST_F(TextInputTest, SetTextIsCleanedAndLimitedAsIfTyped) {

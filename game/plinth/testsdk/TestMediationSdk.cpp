@@ -77,7 +77,7 @@ void TestMediationSdk::Init(const std::string&, const std::string&) {
     if (_initialised) return;
     _options = _given ? *_given : Options::FromSettings();
     _worker = std::make_unique<CallbackWorker>();
-    // Frames are asked for only while a load or an advert runs (see Step).
+    // Runs in the frames that run anyway; a sleeping loop is told when a load or the countdown is due.
     _step = eng::FrameUpdates::Main().Subscribe([this] { Step(); }, kStepOrder, eng::FrameUpdates::Cadence::WhenAwake);
     _initialised = true;
 }
@@ -135,6 +135,12 @@ void TestMediationSdk::Load(const std::string& placementId, Kind kind) {
     if (p.loading) return;
     p.loading = true;
     p.loadDue = -1;  // the clock is read on the main thread, by the next step
+    StepSoon();
+}
+
+void TestMediationSdk::StepSoon() {
+    // From any thread: a loop asleep while nothing moved runs the step that picks this up now.
+    eng::LoopWake::Wake();
 }
 
 bool TestMediationSdk::HasRewardedVideoReady(const std::string& placementId) {
@@ -175,6 +181,7 @@ void TestMediationSdk::Show(const std::string& placementId, Kind kind) {
     it->second.ready = false;
     _advert = Advert{placementId, kind, 0, false, false};
     if (_debug) eng::log::Info("testmediation: show " + placementId);
+    StepSoon();
 }
 
 void TestMediationSdk::ShowBanner(const std::string& placementId, BannerPos position) {
@@ -183,6 +190,7 @@ void TestMediationSdk::ShowBanner(const std::string& placementId, BannerPos posi
     if (placementId != _bannerId || it == _placements.end() || !it->second.ready) return;
     _bannerWanted = true;
     _bannerPos = position;
+    StepSoon();
 }
 
 void TestMediationSdk::ReShowBanner(const std::string& placementId) {
@@ -190,11 +198,14 @@ void TestMediationSdk::ReShowBanner(const std::string& placementId) {
     auto it = _placements.find(placementId);
     if (placementId != _bannerId || it == _placements.end() || !it->second.ready) return;
     _bannerWanted = true;
+    StepSoon();
 }
 
 void TestMediationSdk::HideBanner(const std::string& placementId) {
     std::lock_guard lock(_mutex);
-    if (placementId == _bannerId) _bannerWanted = false;
+    if (placementId != _bannerId) return;
+    _bannerWanted = false;
+    StepSoon();
 }
 
 void TestMediationSdk::RemoveBanner(const std::string& placementId) {
@@ -203,6 +214,7 @@ void TestMediationSdk::RemoveBanner(const std::string& placementId) {
     _bannerWanted = false;
     auto it = _placements.find(placementId);
     if (it != _placements.end()) it->second.ready = false;
+    StepSoon();
 }
 
 bool TestMediationSdk::Initialised() const {
@@ -260,21 +272,26 @@ void TestMediationSdk::Step() {
     {
         std::lock_guard lock(_mutex);
         double now = Now();
-        StepLoads(now);
-        StepAdvert(now);
+        std::optional<double> due = StepLoads(now);
+        if (std::optional<double> advert = StepAdvert(now); advert && (!due || *advert < *due)) due = advert;
         StepBanner();
-        if (_advert || std::any_of(_placements.begin(), _placements.end(), [](const auto& p) { return p.second.loading; }))
-            eng::LoopWake::RequestFrame();
+        // A loop that sleeps while nothing moves runs the frame in which the next load ends or
+        // the countdown moves on.
+        if (due) eng::LoopWake::DueIn(*due - now);
     }
     if (eng::Time().FixedStep() || !CallbackWorker::Threaded) WaitForCallbacks();
 }
 
-void TestMediationSdk::StepLoads(double now) {
+std::optional<double> TestMediationSdk::StepLoads(double now) {
     std::uniform_real_distribution<double> dice(0.0, 1.0);
+    std::optional<double> due;
     for (auto& [id, p] : _placements) {
         if (!p.loading) continue;
         if (p.loadDue < 0) p.loadDue = now + _options.loadMs / 1000.0;
-        if (now < p.loadDue) continue;
+        if (now < p.loadDue) {
+            if (!due || p.loadDue < *due) due = p.loadDue;
+            continue;
+        }
         p.loading = false;
         p.ready = _options.fill >= 1.0 || (_options.fill > 0.0 && dice(_fillDice) < _options.fill);
         if (_debug) eng::log::Info("testmediation: " + id + (p.ready ? " loaded" : " not filled"));
@@ -316,6 +333,7 @@ void TestMediationSdk::StepLoads(double now) {
             }
         }
     }
+    return due;
 }
 
 std::string TestMediationSdk::StatusText(const Advert& advert, double now) const {
@@ -325,8 +343,8 @@ std::string TestMediationSdk::StatusText(const Advert& advert, double now) const
     return "Reward in " + std::to_string(std::max(left, 0)) + " s";
 }
 
-void TestMediationSdk::StepAdvert(double now) {
-    if (!_advert) return;
+std::optional<double> TestMediationSdk::StepAdvert(double now) {
+    if (!_advert) return std::nullopt;
     Advert& a = *_advert;
     AdCallbackInfo info = TestInfo(a.placementId);
     std::string placementId = a.placementId;
@@ -357,6 +375,9 @@ void TestMediationSdk::StepAdvert(double now) {
         });
     }
     if (TestAdOverlay* overlay = _overlay.get()) overlay->SetStatus(StatusText(a, now));
+    // The countdown shows whole seconds and the reward comes on one of them.
+    if (a.kind != Kind::Rewarded || a.rewarded) return std::nullopt;
+    return a.shownAt + std::floor(now - a.shownAt) + 1;
 }
 
 void TestMediationSdk::StepBanner() {

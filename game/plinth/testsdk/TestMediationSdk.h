@@ -106,8 +106,11 @@ private:
     void Show(const std::string& placementId, Kind kind);
     // The per-frame step on the main thread.
     void Step();
-    void StepLoads(double now);
-    void StepAdvert(double now);
+    static void StepSoon();
+    // Each returns the unscaled time its next timed step is due (a load's end, the advert's
+    // countdown), if any.
+    std::optional<double> StepLoads(double now);
+    std::optional<double> StepAdvert(double now);
     void StepBanner();
     void OnClose();
     void OnClick();
