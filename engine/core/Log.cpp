@@ -16,6 +16,8 @@ namespace eng::log {
 
 namespace {
 
+constexpr size_t kKeptLineBytes = 4096;
+
 struct State {
     std::recursive_mutex mutex;  // a sink may log in turn; the ads kit logs from its own threads
     std::vector<std::pair<int, Sink>> sinks;
@@ -26,6 +28,10 @@ struct State {
     std::filesystem::path filePath;
     size_t fileBytes = 0;
     size_t maxBytes = 0;
+    // Lines are put together in a buffer kept from line to line, so that logging costs no
+    // allocation once it has grown; a line a sink logs while another is written gets its own.
+    std::string line;
+    bool writing = false;
 };
 
 State& S() {
@@ -42,17 +48,17 @@ const char* LevelName(Level level) {
     return "info";
 }
 
-std::string Stamp() {
+void AppendStamp(std::string& text) {
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t seconds = system_clock::to_time_t(now);
     auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(ms));
-    return text;
+    char stamp[64];
+    int n = std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
+                          local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(ms));
+    text.append(stamp, n > 0 ? size_t(n) : 0);
 }
 
 // Only a regular file takes the log: a FIFO in its place would block the start until someone
@@ -102,7 +108,18 @@ void RotateIfNeeded(State& s, size_t incoming) {
 void Write(Level level, std::string_view line) {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    std::string text = Stamp();
+    std::string nested;
+    std::string& text = s.writing ? nested : s.line;
+    struct Writing {
+        bool& flag;
+        bool outer;
+        ~Writing() {
+            if (outer) flag = false;
+        }
+    } writing{s.writing, !s.writing};
+    s.writing = true;
+    text.clear();
+    AppendStamp(text);
     text += " [";
     text += LevelName(level);
     text += "] ";
@@ -121,6 +138,8 @@ void Write(Level level, std::string_view line) {
         }
     }
     for (auto& [id, sink] : s.sinks) sink(level, line);
+    // A rare long line (a whole answer logged) is not kept for the life of the process.
+    if (text.capacity() > kKeptLineBytes) std::string().swap(text);
 }
 
 void Info(std::string_view line) { Write(Level::Info, line); }

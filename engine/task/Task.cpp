@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
 
 #include "engine/core/Log.h"
 
@@ -13,9 +12,13 @@ namespace eng {
 namespace detail {
 
 namespace {
-std::unordered_set<void*>& Detached() {
-    static std::unordered_set<void*> set;
-    return set;
+struct DetachedList {
+    PromiseBase* first = nullptr;
+    size_t count = 0;
+};
+DetachedList& Detached() {
+    static DetachedList list;
+    return list;
 }
 }  // namespace
 
@@ -38,8 +41,28 @@ void ThrowEmptyAwait(const std::type_info& result) {
     throw std::logic_error("awaited an empty Task<" + name + "> (default-made or moved from)");
 }
 
-void TrackDetached(std::coroutine_handle<> handle) noexcept { Detached().insert(handle.address()); }
-void UntrackDetached(std::coroutine_handle<> handle) noexcept { Detached().erase(handle.address()); }
+void TrackDetached(PromiseBase& promise, std::coroutine_handle<> handle) noexcept {
+    DetachedList& list = Detached();
+    promise.self = handle;
+    promise.previousDetached = nullptr;
+    promise.nextDetached = list.first;
+    if (list.first) list.first->previousDetached = &promise;
+    list.first = &promise;
+    ++list.count;
+}
+
+void UntrackDetached(PromiseBase& promise) noexcept {
+    if (!promise.self) return;
+    DetachedList& list = Detached();
+    if (promise.previousDetached)
+        promise.previousDetached->nextDetached = promise.nextDetached;
+    else
+        list.first = promise.nextDetached;
+    if (promise.nextDetached) promise.nextDetached->previousDetached = promise.previousDetached;
+    promise.self = {};
+    promise.previousDetached = promise.nextDetached = nullptr;
+    --list.count;
+}
 
 }  // namespace detail
 
@@ -56,14 +79,16 @@ Task<> WhenAll(std::vector<Task<>> tasks) {
 }
 
 void DestroyDetachedTasks() noexcept {
-    auto& set = detail::Detached();
-    while (!set.empty()) {
-        void* address = *set.begin();
-        set.erase(set.begin());
-        std::coroutine_handle<>::from_address(address).destroy();
+    auto& list = detail::Detached();
+    while (list.first) {
+        // Destroying a frame may end other detached tasks (their owners die with it): take the
+        // first off the list before destroying it, then start again from the new first.
+        std::coroutine_handle<> handle = list.first->self;
+        detail::UntrackDetached(*list.first);
+        handle.destroy();
     }
 }
 
-size_t DetachedTaskCount() noexcept { return detail::Detached().size(); }
+size_t DetachedTaskCount() noexcept { return detail::Detached().count; }
 
 }  // namespace eng

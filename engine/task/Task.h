@@ -1,11 +1,14 @@
 #pragma once
 #include <concepts>
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <typeinfo>
 #include <utility>
 #include <vector>
+
+#include "engine/core/BlockPool.h"
 
 namespace eng {
 
@@ -17,9 +20,11 @@ namespace detail {
 
 // Reports an exception that ended a task nobody awaits. Defined in Task.cpp.
 void ReportDetachedException(std::exception_ptr error) noexcept;
-// Registry of running detached tasks, so that shutdown can destroy them without resuming them.
-void TrackDetached(std::coroutine_handle<> handle) noexcept;
-void UntrackDetached(std::coroutine_handle<> handle) noexcept;
+struct PromiseBase;
+// Registry of running detached tasks, so that shutdown can destroy them without resuming them. The
+// promises are linked to one another: detaching a task costs no allocation.
+void TrackDetached(PromiseBase& promise, std::coroutine_handle<> handle) noexcept;
+void UntrackDetached(PromiseBase& promise) noexcept;
 
 struct PromiseBase {
     std::coroutine_handle<> continuation;
@@ -27,6 +32,14 @@ struct PromiseBase {
     bool detached = false;
     bool done = false;
     bool observed = false;  // an awaiter has taken the result (or the exception); nothing left to report
+    // In the registry of detached tasks while detached and running.
+    std::coroutine_handle<> self;
+    PromiseBase* previousDetached = nullptr;
+    PromiseBase* nextDetached = nullptr;
+
+    // Frames are recycled: a task per animation step must not cost a heap allocation.
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { BlockPool::Free(frame, size); }
 
     std::suspend_never initial_suspend() noexcept { return {}; }  // tasks start eagerly
 
@@ -38,7 +51,7 @@ struct PromiseBase {
             p.done = true;
             if (p.detached) {
                 if (p.error) ReportDetachedException(p.error);
-                UntrackDetached(h);
+                UntrackDetached(p);
                 h.destroy();
                 return std::noop_coroutine();
             }
@@ -118,7 +131,7 @@ private:
             return;
         }
         p.detached = true;
-        detail::TrackDetached(h);
+        detail::TrackDetached(p, h);
     }
     void Release() {
         if (!_h) return;

@@ -62,6 +62,12 @@ Task<> AwaitCore(std::shared_ptr<detail::TweenCore> core) {
 }
 Task<> Finished() { co_return; }
 
+// Tweens start and end with every move: their blocks come from the pool.
+template <class Core, class... Args>
+std::shared_ptr<Core> Make(Args&&... args) {
+    return std::allocate_shared<Core>(PoolAllocator<Core>(), std::forward<Args>(args)...);
+}
+
 Tween Start(std::shared_ptr<detail::TweenCore> core, Guard target) {
     core->target = std::move(target);
     List().Add(Playing(core));
@@ -123,41 +129,41 @@ Task<> Tween::Await() const {
 namespace Tweens {
 
 Tween To(Guard target, std::function<float()> get, std::function<void(float)> set, float end, float seconds) {
-    return Start(std::make_shared<detail::ValueTween<float>>(std::move(get), std::move(set), end, seconds),
+    return Start(Make<detail::ValueTween<float>>(std::move(get), std::move(set), end, seconds),
                  std::move(target));
 }
 
 Tween ToVec2(Guard target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float seconds) {
-    return Start(std::make_shared<detail::ValueTween<Vec2>>(std::move(get), std::move(set), end, seconds),
+    return Start(Make<detail::ValueTween<Vec2>>(std::move(get), std::move(set), end, seconds),
                  std::move(target));
 }
 
 Tween ToVec3(Guard target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float seconds) {
-    return Start(std::make_shared<detail::ValueTween<Vec3>>(std::move(get), std::move(set), end, seconds),
+    return Start(Make<detail::ValueTween<Vec3>>(std::move(get), std::move(set), end, seconds),
                  std::move(target));
 }
 
 Tween ToColor(Guard target, std::function<Color()> get, std::function<void(Color)> set, Color end, float seconds) {
-    return Start(std::make_shared<detail::ValueTween<Color>>(std::move(get), std::move(set), end, seconds),
+    return Start(Make<detail::ValueTween<Color>>(std::move(get), std::move(set), end, seconds),
                  std::move(target));
 }
 
 Tween Punch(Guard target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 punch, float seconds,
             int vibrato, float elasticity) {
-    return Start(std::make_shared<detail::PunchTween>(std::move(get), std::move(set), punch, seconds, vibrato,
+    return Start(Make<detail::PunchTween>(std::move(get), std::move(set), punch, seconds, vibrato,
                                                       elasticity),
                  std::move(target));
 }
 
 Sequence NewSequence() {
-    auto core = std::make_shared<detail::SequenceCore>();
+    auto core = Make<detail::SequenceCore>();
     List().Add(Playing(core));
     return Sequence(std::move(core));
 }
 
 int Kill(std::string_view id, bool complete) {
     // Only the tweens playing when the call began: a completion callback may start new ones.
-    std::vector<std::shared_ptr<detail::TweenCore>> doomed;
+    PoolVector<std::shared_ptr<detail::TweenCore>> doomed;
     List().Peek([&](const Playing& p) {
         if (!Gone(p) && p.core->id == id) doomed.push_back(p.core);
     });

@@ -180,7 +180,7 @@ void SequenceCore::AddCallback(bool append, double at, std::function<void()> cal
     _slots.push_back(std::move(slot));
 }
 
-double SequenceCore::LayOut(std::vector<double>* starts) const {
+double SequenceCore::LayOut(PoolVector<double>* starts) const {
     double end = 0;
     double lastStart = 0;
     for (const Slot& s : _slots) {
@@ -203,7 +203,7 @@ double SequenceCore::LayOut(std::vector<double>* starts) const {
 double SequenceCore::CycleDuration() const { return started ? _duration : LayOut(nullptr); }
 
 void SequenceCore::Startup() {
-    std::vector<double> starts;
+    PoolVector<double> starts;
     starts.reserve(_slots.size());
     _duration = LayOut(&starts);
     _order.clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Ease.h"
@@ -36,7 +37,7 @@ public:
     bool targetDied = false;  // killed because its target object died
     double elapsed = 0;     // seconds since the tween began playing, delay included
     long long loopIndex = 0;
-    std::vector<std::coroutine_handle<>> waiters;
+    PoolVector<std::coroutine_handle<>> waiters;
 
     // Length of one loop, without the delay.
     virtual double CycleDuration() const = 0;
@@ -112,8 +113,8 @@ private:
     std::function<void(Vec3)> _set;
     double _duration;
     Vec3 _start{};
-    std::vector<Vec3> _offsets;  // waypoint i, relative to the start value
-    std::vector<double> _ends;   // time at which swing i reaches its waypoint
+    PoolVector<Vec3> _offsets;  // waypoint i, relative to the start value
+    PoolVector<double> _ends;   // time at which swing i reaches its waypoint
 };
 
 class SequenceCore final : public TweenCore {
@@ -143,9 +144,9 @@ private:
     };
     // Start times follow the building calls; they are worked out when asked, so that a child's
     // settings changed after it was added still count. Returns the cycle duration.
-    double LayOut(std::vector<double>* starts) const;
-    std::vector<Slot> _slots;
-    std::vector<size_t> _order;  // slots by start time, fixed when the sequence starts
+    double LayOut(PoolVector<double>* starts) const;
+    PoolVector<Slot> _slots;
+    PoolVector<size_t> _order;  // slots by start time, fixed when the sequence starts
     double _duration = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HeapCount.h"
 #include "ScratchDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReportOnce.h"
@@ -57,6 +58,34 @@ TEST_F(LogTest, FileLinesCarryATimeStampAndTheLevel) {
     EXPECT_TRUE(std::regex_match(lines[0], stamp)) << lines[0];
     EXPECT_TRUE(lines[0].ends_with("[info] SceneLoad 1"));
     EXPECT_TRUE(lines[1].ends_with("[error] task failed: x"));
+}
+
+// The game logs on every move: a line written to the file (and to standard error) costs no
+// allocation once the first lines are out; a line longer than any before still comes out whole.
+TEST_F(LogTest, LinesOfEveryMoveAllocateNothingOnceWarm) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    ScratchDir dir;
+    ASSERT_TRUE(log::OpenFile(dir / "linkfall.log"));
+    const std::string_view lines[] = {"ShowZavEvent:combo_5", "AddNonePPStep 12 of 40", "merge 4 balls into 64"};
+    auto write = [&lines](int rounds) {
+        for (int i = 0; i < rounds; ++i)
+            for (std::string_view line : lines) log::Info(line);
+    };
+    write(2);
+    uint64_t allocations = 0;
+    {
+        HeapCount count;
+        write(30);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    const std::string longLine(300, 'x');
+    log::Warning(longLine);
+    log::CloseFile();
+    std::vector<std::string> written = Lines(ScratchDir::ReadBytes(dir / "linkfall.log"));
+    ASSERT_EQ(written.size(), 32u * 3 + 1);
+    EXPECT_NE(written[5].find("[info] merge 4 balls into 64"), std::string::npos) << written[5];
+    EXPECT_NE(written.back().find("[warning] " + longLine), std::string::npos);
 }
 
 TEST_F(LogTest, FileStaysUnderItsCapAndKeepsThePreviousPart) {

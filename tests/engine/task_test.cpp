@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/task/Scheduler.h"
 #include "engine/task/Task.h"
+#include "HeapCount.h"
 #include "kernel_loop.h"
 
 using namespace eng;
@@ -241,6 +242,60 @@ TEST_F(TaskTest, SchedulerClearThenDestroyIsSafeToo) {
     EXPECT_FALSE(resumed);
     DestroyDetachedTasks();
     EXPECT_EQ(destroyed, 2);
+}
+
+// What a move does with tasks: one left to run by itself awaits others that wait on the clock
+// and on the next frame.
+Task<int> AfterDelay(int v) {
+    co_await Delay(20);
+    co_return v;
+}
+
+Task<> MoveLike(int* total) {
+    *total += co_await AfterDelay(1);
+    co_await NextFrame();
+    *total += co_await Twice(1);
+}
+
+TEST_F(TaskTest, TasksStartedAgainAndAgainAllocateNothingOnceWarm) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    int total = 0;
+    auto play = [&total](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            for (int k = 0; k < 3; ++k) MoveLike(&total).Forget();
+            kernel::FramesUntil([] { return DetachedTaskCount() == 0; });
+        }
+    };
+    play(2);  // the first rounds leave the frames to be used again
+    uint64_t allocations = 0;
+    {
+        HeapCount count;
+        play(20);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(total, 22 * 3 * 3);
+    EXPECT_EQ(DetachedTaskCount(), 0u);
+}
+
+TEST_F(TaskTest, ShutdownDestroysEveryDetachedTaskWhateverItsPlaceInTheRegistry) {
+    // Taken off the registry first, last and in the middle, then the rest at shutdown.
+    int destroyed = 0;
+    bool resumed = false;
+    std::vector<int> done;
+    for (int i = 0; i < 5; ++i) Parent(&destroyed, &resumed).Forget();
+    WaitMs(10, &done).Forget();
+    for (int i = 0; i < 2; ++i) Parent(&destroyed, &resumed).Forget();
+    WaitMs(20, &done).Forget();
+    WaitMs(30, &done).Forget();
+    EXPECT_EQ(DetachedTaskCount(), 10u);
+    kernel::Frames(3);
+    EXPECT_EQ(done, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(DetachedTaskCount(), 7u);
+    DestroyDetachedTasks();
+    EXPECT_EQ(destroyed, 14);
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(DetachedTaskCount(), 0u);
 }
 
 }  // namespace

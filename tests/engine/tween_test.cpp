@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tween.h"
+#include "HeapCount.h"
 #include "kernel_loop.h"
 
 using namespace eng;
@@ -438,6 +439,42 @@ TEST_F(TransformTweensTest, DestroyingTheObjectKillsItsTweens) {
     SceneManager::EndFrame();  // frees the object: a live tween would now write into freed memory
     kernel::Frames(100);
     EXPECT_EQ(Tweens::ActiveCount(), 0u);
+}
+
+// What a move does with tweens, over and over: moves, scales and punches of a ball, a sequence
+// with a pause and a callback, a tween a task awaits.
+TEST_F(TransformTweensTest, TweensStartedAgainAndAgainAllocateNothingOnceWarm) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    GameObject& node = GameObject::Create("Node");
+    Transform& t = node.transform();
+    Box box;
+    int resumed = 0;
+    auto waiter = [](Tween tween, int* out) -> Task<> {
+        co_await tween.Await();
+        ++*out;
+    };
+    auto play = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            Tweens::DoLocalMove(t, {1, 2, 0}, 0.05f).SetEase(Ease::OutBounce);
+            Tweens::DoScale(t, 1.2f, 0.04f);
+            Tweens::DoPunchScale(t, {0.2f, 0.2f, 0.2f}, 0.05f, 10, 1);
+            Tweens::NewSequence().Append(box.Float(1, 0.03f)).AppendInterval(0.01f).AppendCallback([&box] {
+                box.value = 0;
+            });
+            waiter(box.Punch({0, 1, 0}, 0.06f, 1, 0.5f), &resumed).Forget();
+            kernel::FramesUntil([] { return Tweens::ActiveCount() == 0 && DetachedTaskCount() == 0; });
+        }
+    };
+    play(2);  // the first rounds leave their blocks to be used again
+    uint64_t allocations = 0;
+    {
+        HeapCount count;
+        play(20);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(resumed, 22);
+    EXPECT_EQ(box.value, 0);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "engine/core/BlockPool.h"
+
+#include <array>
+#include <mutex>
+#include <new>
+#include <type_traits>
+
+#if defined(__SANITIZE_ADDRESS__)
+// A kept block stays poisoned past its link to the next, so that a use after its end is still caught
+// and the leak checker still follows the chain.
+extern "C" void __asan_poison_memory_region(void const volatile* address, std::size_t size);
+extern "C" void __asan_unpoison_memory_region(void const volatile* address, std::size_t size);
+#define LINKFALL_POISON(p, n) __asan_poison_memory_region((p), (n))
+#define LINKFALL_UNPOISON(p, n) __asan_unpoison_memory_region((p), (n))
+#else
+#define LINKFALL_POISON(p, n) ((void)(p), (void)(n))
+#define LINKFALL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace eng::BlockPool {
+
+namespace {
+
+constexpr std::size_t kStep = 64;      // sizes are kept in steps of this many bytes
+constexpr std::size_t kClasses = 32;   // up to 2 KiB; the game's frames and tweens are a few hundred bytes
+
+struct Kept {
+    Kept* next;
+};
+
+struct Pool {
+    std::mutex mutex;
+    std::array<Kept*, kClasses> heads{};
+};
+
+// Nothing to tear down at exit, so a task or tween that ends during the exit still has its pool.
+static_assert(std::is_trivially_destructible_v<Pool>);
+
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+// 0 for a size that is not kept.
+std::size_t ClassOf(std::size_t size) {
+    std::size_t c = (size + kStep - 1) / kStep;
+    return c < kClasses ? c : 0;
+}
+
+}  // namespace
+
+void* Allocate(std::size_t size) {
+    std::size_t c = ClassOf(size);
+    if (c == 0) return ::operator new(size);
+    Pool& pool = ThePool();
+    {
+        std::lock_guard lock(pool.mutex);
+        if (Kept* kept = pool.heads[c]) {
+            LINKFALL_UNPOISON(kept + 1, c * kStep - sizeof(Kept));
+            pool.heads[c] = kept->next;
+            return kept;
+        }
+    }
+    return ::operator new(c * kStep);
+}
+
+void Free(void* block, std::size_t size) noexcept {
+    std::size_t c = ClassOf(size);
+    if (c == 0) return ::operator delete(block, size);
+    Pool& pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    auto* kept = static_cast<Kept*>(block);
+    kept->next = pool.heads[c];
+    LINKFALL_POISON(kept + 1, c * kStep - sizeof(Kept));
+    pool.heads[c] = kept;
+}
+
+}  // namespace eng::BlockPool
