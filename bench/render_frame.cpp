@@ -24,6 +24,7 @@
 #include "engine/render/FontCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShapeCache.h"
+#include "engine/render/TextRaster.h"
 
 #include "AllocationCounter.h"
 #include "BenchGame.h"
@@ -47,6 +48,8 @@ struct Figures {
     double openFonts = 0;       // font sizes open at the end
     double shapeKiB = 0;        // shape rasters held at the end
     double layerCommands = 0;   // of the last frame drawn, taken from the still layer
+    double shapeRasters = 0;    // shapes rasterised per frame
+    double textRasters = 0;     // texts rasterised per frame
 };
 
 enum class Scene { Idle, Merge, Full };
@@ -57,11 +60,14 @@ Figures Measure(Run&& run) {
     eng::Renderer& renderer = eng::Renderer::Main();
     const uint64_t drawn = renderer.DrawnFrames();
     const uint64_t allocations = g_allocations.load();
+    const uint64_t shapes = renderer.Shapes().Rasterisations(), texts = eng::TextRaster::Rasterisations();
     const double cpu = ThreadCpuSeconds();
     t_counting = true;
     const int frames = run();
     t_counting = false;
     Figures f;
+    f.shapeRasters = double(renderer.Shapes().Rasterisations() - shapes) / frames;
+    f.textRasters = double(eng::TextRaster::Rasterisations() - texts) / frames;
     f.ok = frames > 0;
     f.frames = frames;
     f.cpuPerFrame = (ThreadCpuSeconds() - cpu) / frames;
@@ -107,19 +113,24 @@ Figures RunChild(Scene scene, int width, int height) {
             int frames = 0;
             double cpu = 0;
             uint64_t allocations = 0, drawn = 0;
+            double shapes = 0, texts = 0;
             for (int move = 0; move < 10; ++move) {
                 game.Drag();
                 const uint64_t drawnBefore = renderer.DrawnFrames();
                 const Figures m = Measure([&] { return game.WaitIdle(); });
                 frames += int(m.frames);
                 cpu += m.cpuPerFrame * m.frames;
-                allocations += uint64_t(m.allocsPerFrame * m.frames);
+                allocations += uint64_t(m.allocsPerFrame * m.frames + 0.5);
+                shapes += m.shapeRasters * m.frames;
+                texts += m.textRasters * m.frames;
                 drawn += renderer.DrawnFrames() - drawnBefore;
             }
             f.ok = frames > 0;
             f.frames = frames;
             f.cpuPerFrame = cpu / frames;
             f.allocsPerFrame = double(allocations) / frames;
+            f.shapeRasters = shapes / frames;
+            f.textRasters = texts / frames;
             f.drawnShare = double(drawn) / frames;
             break;
         }
@@ -160,6 +171,8 @@ void Bench(benchmark::State& state, Scene scene) {
     state.counters["open_fonts"] = f.openFonts;
     state.counters["shape_raster_KiB"] = f.shapeKiB;
     state.counters["layer_commands"] = f.layerCommands;
+    state.counters["shape_rasters_per_frame"] = f.shapeRasters;
+    state.counters["text_rasters_per_frame"] = f.textRasters;
 }
 
 void BM_IdleFrame(benchmark::State& state) { Bench(state, Scene::Idle); }

@@ -103,35 +103,47 @@ void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color
     ShapeCache& shapes = _renderer.Shapes();
     const uint64_t frame = _renderer.FrameCount(), moment = Time().frameCount;
     int bw = ShapeRaster::Bucket(q.width), bh = ShapeRaster::Bucket(q.height);
-    if (shape == Shape::Glow && std::max(bw, bh) > MaxGlowRaster) {
-        // A glow has no edge to keep sharp: a small raster stretched up looks the same, and a
-        // screen-sized one would cost megabytes.
-        const float k = float(MaxGlowRaster) / float(std::max(bw, bh));
-        bw = std::max(1, int(std::lround(bw * k)));
-        bh = std::max(1, int(std::lround(bh * k)));
-        const ShapeCache::Drawing d = Fit(shape, q, paramPixels, float(bw), float(bh));
-        ShapeCache::Raster r = shapes.Tinted(d, c, frame, moment);
-        const bool tinted = r.texture != nullptr;
-        if (!tinted) r = shapes.Get(d, c, frame);
-        if (r.texture) Copy(r.texture, Placed(q, d, r), 0, 0, tinted ? Untinted : c);
-        return;
+    if (shape == Shape::Glow) {
+        // A glow has no edge to keep sharp: one that stays is copied on whole pixels, so glows of
+        // one size share a raster wherever they are (every ball's shadow); and past a size a
+        // small raster stretched up looks the same, where a screen-sized one would cost megabytes.
+        if (std::max(bw, bh) > MaxGlowRaster) {
+            const float k = float(MaxGlowRaster) / float(std::max(bw, bh));
+            bw = std::max(1, int(std::lround(bw * k)));
+            bh = std::max(1, int(std::lround(bh * k)));
+        } else {
+            const ShapeCache::Drawing whole =
+                Fit(shape, q, paramPixels, std::fmax(1.f, std::round(q.width)), std::fmax(1.f, std::round(q.height)));
+            if (const ShapeCache::Raster r = shapes.Tinted(whole, c, frame, moment); r.texture) {
+                Copy(r.texture, Placed(q, whole, r), 0, 0, Untinted);
+                return;
+            }
+        }
+    } else {
+        // A drawing that stays as it is gets a raster of its own: its exact size, colour and place
+        // within the pixel grid, copied as it stands.
+        ShapeCache::Drawing exact =
+            Fit(shape, q, paramPixels, ShapeRaster::Exact(q.width), ShapeRaster::Exact(q.height));
+        const Int2 box = ShapeRaster::RasterSize(exact.width, exact.height, exact.degrees);
+        const float left = q.center.x - box.x * 0.5f, top = q.center.y - box.y * 0.5f;
+        float x = std::floor(left), y = std::floor(top);
+        exact.shiftX8 = int(std::lround((left - x) * 8.f));
+        exact.shiftY8 = int(std::lround((top - y) * 8.f));
+        if (exact.shiftX8 == 8) exact.shiftX8 = 0, x += 1;
+        if (exact.shiftY8 == 8) exact.shiftY8 = 0, y += 1;
+        if (const ShapeCache::Raster r = shapes.Tinted(exact, c, frame, moment); r.texture) {
+            _renderer.List().Copy(r.texture, SDL_FRect{x, y, float(r.width), float(r.height)}, 0, false, Untinted);
+            return;
+        }
     }
-    // A drawing that stays as it is gets a raster of its own: its exact size, colour and place
-    // within the pixel grid, copied as it stands.
-    ShapeCache::Drawing exact = Fit(shape, q, paramPixels, ShapeRaster::Exact(q.width), ShapeRaster::Exact(q.height));
-    const Int2 box = ShapeRaster::RasterSize(exact.width, exact.height, exact.degrees);
-    const float left = q.center.x - box.x * 0.5f, top = q.center.y - box.y * 0.5f;
-    float x = std::floor(left), y = std::floor(top);
-    exact.shiftX8 = int(std::lround((left - x) * 8.f));
-    exact.shiftY8 = int(std::lround((top - y) * 8.f));
-    if (exact.shiftX8 == 8) exact.shiftX8 = 0, x += 1;
-    if (exact.shiftY8 == 8) exact.shiftY8 = 0, y += 1;
-    if (const ShapeCache::Raster r = shapes.Tinted(exact, c, frame, moment); r.texture) {
-        _renderer.List().Copy(r.texture, SDL_FRect{x, y, float(r.width), float(r.height)}, 0, false, Untinted);
-        return;
-    }
+    // A drawing that moves (or shakes) with its colour and size as they are gets its colour baked
+    // into the whole-pixel raster of its size: the software renderer tints many times slower
+    // than it copies. Only what changes colour or size from frame to frame is tinted here.
     const ShapeCache::Drawing bucket = Fit(shape, q, paramPixels, float(bw), float(bh));
-    if (const ShapeCache::Raster r = shapes.Get(bucket, c, frame); r.texture) Copy(r.texture, Placed(q, bucket, r), 0, 0, c);
+    ShapeCache::Raster r = shapes.Tinted(bucket, c, frame, moment);
+    const bool baked = r.texture != nullptr;
+    if (!baked) r = shapes.Get(bucket, c, frame);
+    if (r.texture) Copy(r.texture, Placed(q, bucket, r), 0, 0, baked ? Untinted : c);
 }
 
 void DrawContext::DrawSprite(const Sprite& sprite, const Affine& m, Vec2 size, Color color, Vec2 pivot,

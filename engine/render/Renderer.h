@@ -106,6 +106,8 @@ public:
     TextureCache& Textures() { return *_textures; }
     FontCache& Fonts() { return *_fonts; }
     DrawList& List() { return _list; }
+    // The commands of the frame drawn last.
+    const DrawList& Drawn() const { return _drawn; }
     // Changes with every Init and Shutdown, so holders of textures can tell theirs have gone.
     static uint64_t Generation();
     uint64_t FrameCount() const { return _frame; }

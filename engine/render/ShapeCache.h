@@ -63,8 +63,13 @@ private:
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
+        // Mixed through every bit: the table of drawings asked for is indexed by the low bits, and
+        // opaque colours all share theirs (the alpha), as drawings of one size share most of theirs.
         size_t operator()(const Key& k) const {
-            return std::hash<uint64_t>{}((k.drawing * 31 + k.colour) * 7 + k.white);
+            uint64_t h = k.drawing ^ (uint64_t(k.colour) << 8 | k.white) * 0x9E3779B97F4A7C15ull;
+            h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+            h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+            return size_t(h ^ (h >> 31));
         }
     };
     struct Entry {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ScratchDir.h"
 #include "engine/core/Platform.h"
@@ -352,6 +353,48 @@ TEST_F(FrameDrawingTest, ShapesWithTheirColourBakedInLookAsTintedOnes) {
         EXPECT_GT(ink, 0);
         EXPECT_NEAR(baked.Ink(background), ink, 0.03 * ink);
         s.gameObject().SetActive(false);
+    }
+}
+
+// Shapes that keep their colour and size are copied from rasters with the colour baked in, as
+// they stand, whether they stay or move: the software renderer tints many times slower than it
+// copies. Only a colour or a size that changes from frame to frame is tinted while copied.
+TEST_F(FrameDrawingTest, ShapesThatKeepTheirColourAreCopiedWithoutATint) {
+    struct Case {
+        const char* what;
+        int count;    // shapes, one colour each, side by side
+        Shape shape;
+        float step;   // world units moved every frame
+        bool fades;
+        bool tinted;  // copied with a tint in the end
+    } cases[] = {
+        {"twelve still discs of one size", 12, Shape::Disc, 0, false, false},
+        {"discs moving by fractions of a pixel", 3, Shape::Disc, 0.0137f, false, false},
+        {"a moving shadow", 1, Shape::Glow, 0.0211f, false, false},
+        {"a fading disc", 1, Shape::Disc, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SpriteRenderer*> shapes;
+        for (int i = 0; i < c.count; ++i)
+            shapes.push_back(&Add(c.shape, {0.5f, 0.5f}, {0.1f + 0.07f * float(i), 0.8f - 0.05f * float(i), 0.4f, 1},
+                                  {-2.5f + 0.45f * float(i % 12), 1.f - float(i / 12), 0}));
+        for (int frame = 1; frame <= 4; ++frame) {
+            for (SpriteRenderer* s : shapes) {
+                s->transform().SetPosition(s->transform().Position() + Vec3{c.step, c.step * 0.6f, 0});
+                if (c.fades) s->SetColor({0.9f, 0.3f, 0.2f, 1.f - 0.1f * float(frame)});
+            }
+            Frame();
+        }
+        int copies = 0, tinted = 0;
+        for (const DrawList::Command& k : Renderer::Main().Drawn().Commands()) {
+            if (k.kind != DrawList::Command::Kind::Copy) continue;
+            ++copies;
+            if ((k.r & k.g & k.b & k.a) != 0xFF) ++tinted;
+        }
+        EXPECT_EQ(copies, c.count);
+        EXPECT_EQ(tinted, c.tinted ? c.count : 0);
+        for (SpriteRenderer* s : shapes) s->gameObject().SetActive(false);
     }
 }
 
