@@ -1,5 +1,8 @@
 #include "sdk/PPCashOutUI.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
 #include "engine/assets/AssetLoader.h"
@@ -76,7 +79,12 @@ void PPCashOutUI::RefreshData() {
 void PPCashOutUI::ShowTip(int target) {
     std::string t = ZavBase::CentToString(target);
     if (go_tip) go_tip->SetText("You need to have " + t + " USD to cash out.");
-    if (tip1) tip1->SetText(t + " more to cash out");
+    if (!tip1) return;
+    // The second line names what the player still lacks; with no target known, or the target
+    // reached, it has nothing true to say and stays hidden.
+    const int64_t missing = _zavConfig ? std::clamp<int64_t>(int64_t(target) - _currentCash, 0, INT32_MAX) : 0;
+    tip1->gameObject().SetActive(missing > 0);
+    if (missing > 0) tip1->SetText(ZavBase::CentToString(int(missing)) + " more to cash out");
 }
 
 void PPCashOutUI::OnBtnRule() {

@@ -25,6 +25,7 @@
 #include "ui_Kit.h"
 #include "zav/ZavServers.h"
 #include "zav/ZavTestSupport.h"
+#include "zav/ZavAchievementManager.h"
 #include "zav/ZavSdk.h"
 #include "engine/core/Concat.h"
 
@@ -249,6 +250,39 @@ TEST_F(CashFlowTest, BelowTheTargetTheCashOutChoicesAreGrey) {
     Click("PPCashOutUI/BtnCloseW");
     Frames(1);
     EXPECT_FALSE(Shown("PPCashOutUI"));
+}
+
+TEST_F(CashFlowTest, TheCashOutTipCountsWhatIsStillMissingAndKeepsQuietAtTheTarget) {
+    BootOpen();
+    Click("PPCollectUI/BtnFreeCollect");
+    Frames(2);
+    ZavNS::ZavAchievementManager* store = ZavNS::ZavSdk::GetAchievementManager();
+    struct Case {
+        int balance;
+        const char* missing;  // the second tip's text; nullptr: the line is hidden
+    };
+    // The reference rules put the first target at 100.00.
+    const Case cases[] = {
+        {0, "100.00 more to cash out"},
+        {3000, "70.00 more to cash out"},
+        {9999, "0.01 more to cash out"},
+        {10000, nullptr},
+        {12345, nullptr},
+        // Back below after a hidden line: it shows again with the new figure.
+        {2550, "74.50 more to cash out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.balance);
+        store->SubCash(Balance()).AddCash(c.balance);
+        Get<game::IZavController>().ShowTixian();
+        Frames(1);
+        ASSERT_TRUE(Shown("PPCashOutUI"));
+        EXPECT_EQ(TextOf("PPCashOutUI/Tip"), "You need to have 100.00 USD to cash out.");
+        EXPECT_EQ(FindAny("PPCashOutUI/Tip1")->ActiveSelf(), c.missing != nullptr);
+        if (c.missing) EXPECT_EQ(TextOf("PPCashOutUI/Tip1"), c.missing);
+        Click("PPCashOutUI/BtnCloseW");
+        Frames(1);
+    }
 }
 
 TEST_F(CashFlowTest, WithoutAVideoTheAdvertButtonIsGreyAndDoesNothing) {

@@ -148,6 +148,12 @@ TEST_P(CashLayoutTest, TheCashOutScreenKeepsItsRowsAndTipsOnThePanel) {
     ExpectApart("PPCashOutUI/Tip", "PPCashOutUI/BtnPPCashOut");
     ExpectApart("PPCashOutUI/Tip1", "PPCashOutUI/BtnAmzCashOut");
     ExpectTextsFit("PPCashOutUI");
+    // Without a center the missing amount is hidden; with one the line must hold a large figure.
+    auto* missing = Part<eng::Text>("PPCashOutUI/Tip1");
+    ASSERT_NE(missing, nullptr);
+    missing->gameObject().SetActive(true);
+    missing->SetText("9999.99 more to cash out");
+    ExpectTextsFit("PPCashOutUI");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, CashLayoutTest, ::testing::Values(eng::Int2{540, 960}, eng::Int2{1080, 2340}),

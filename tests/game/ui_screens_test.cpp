@@ -10,6 +10,8 @@
 #include "sdk/UIPPCollectData.h"
 #include "core/GameEvents.h"
 #include "progress/ILevel.h"
+#include "engine/app/EventBus.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ui_Kit.h"
@@ -296,6 +298,17 @@ TEST_F(ScreensTest, ADisposedScreenControllerLetsGoOfItsViewAndItsEvents) {
     bus.Raise("U2UChangeUI", game::events::U2UChangeUI{true, "SettingUI"});
     bus.Raise("U2GTheme");
     EXPECT_FALSE(Shown("SettingUI"));
+}
+
+TEST_F(ScreensTest, WithoutACenterTheCashOutScreenNamesNoMissingAmount) {
+    ASSERT_NO_FATAL_FAILURE(BootIdle());
+    ZavNS::ZavSdk::GetAchievementManager()->AddCash(1234);
+    eng::EventBus::Main().Raise(game::events::U2GPPCashOut::Event, game::events::U2GPPCashOut{{}, true});
+    Frame();
+    ASSERT_TRUE(Shown("PPCashOutUI"));
+    EXPECT_EQ(Part<eng::Text>("PPCashOutUI/TxtMoneyNum")->GetText(), "12.34");
+    EXPECT_FALSE(FindAny("PPCashOutUI/Tip1")->ActiveSelf());
+    EXPECT_FALSE(Part<eng::Button>("PPCashOutUI/BtnPPCashOut")->Interactable());
 }
 
 TEST_F(ScreensTest, TheLoginScreenReadsAWholeReviewAnswerOnlyWhenTheCheckedReaderTakesIt) {
