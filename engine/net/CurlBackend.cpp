@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <unordered_map>
 
@@ -19,6 +20,15 @@ constexpr const char* kTooLarge = "response too large";
 constexpr int kIdleWaitMs = 1000;
 
 }  // namespace
+
+const char* RedirectSchemes(std::string_view url) {
+    constexpr std::string_view plain = "http://";
+    bool isPlain = url.size() >= plain.size() && std::equal(plain.begin(), plain.end(), url.begin(), [](char a, char b) {
+                       return a == std::tolower(static_cast<unsigned char>(b));
+                   });
+    // Anything not plainly http (TLS, a scheme curl would guess) is held to TLS.
+    return isPlain ? "http,https" : "https";
+}
 
 struct CurlBackend::Transfer {
     Id id = 0;
@@ -73,7 +83,7 @@ struct CurlBackend::Transfer {
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, RedirectSchemes(url));
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));

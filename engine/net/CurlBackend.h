@@ -2,12 +2,18 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "engine/net/HttpBackend.h"
 
 namespace eng {
+
+// The schemes a redirect from `url` may lead to, in curl's list form. An answer sent over TLS is
+// never followed down to plain http: the next request would carry its body and headers (a signed
+// POST, say) in the clear. Only a plain http origin may be sent on to either.
+const char* RedirectSchemes(std::string_view url);
 
 // libcurl's multi interface on a worker thread of its own. Name resolution, connecting, TLS and
 // certificate checks all happen there, so no frame ever waits on them; the main thread only hands

@@ -19,6 +19,7 @@
 #include "engine/ScratchDir.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Time.h"
+#include "engine/net/CurlBackend.h"
 
 using eng::HttpClient;
 using eng::HttpRequest;
@@ -225,6 +226,56 @@ TEST(HttpClient, PostSendsBodyAndHeaders) {
     EXPECT_EQ(received.body, request.body);
     EXPECT_EQ(received.get_header_value("Content-Type"), "application/json;charset=utf-8");
     EXPECT_EQ(received.get_header_value("sign"), "0123abcd");
+}
+
+TEST(HttpClient, RedirectsFromTlsNeverLeadToPlainHttp) {
+    struct Case {
+        const char* url;
+        const char* schemes;
+    };
+    const Case cases[] = {
+        {"https://center.example/v1/rule/get", "https"},
+        {"HTTPS://center.example/v1/rule/get", "https"},
+        {"http://center.example/v1/rule/get", "http,https"},
+        {"HtTp://center.example/", "http,https"},
+        // No scheme, or one curl does not take: held to the safer list.
+        {"center.example/v1/rule/get", "https"},
+        {"http:/center.example", "https"},
+        {"", "https"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(eng::RedirectSchemes(c.url), c.schemes) << c.url;
+}
+
+TEST(HttpClient, PlainRedirectsAreFollowedButNeverOffTheWeb) {
+    auto http = std::make_unique<httplib::Server>();
+    http->Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello", 302); });
+    http->Post("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 307); });
+    http->Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("file:///etc/hostname", 302);
+    });
+    LoopbackServer server(std::move(http));
+    HttpClient client;
+    struct Case {
+        const char* method;
+        const char* path;
+        bool ok;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"GET", "/moved", true, "hello"},
+        // A 307 keeps the method and the body.
+        {"POST", "/moved", true, "got {\"a\":1}"},
+        {"GET", "/to-file", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        HttpRequest request = Get(server.Url(c.path));
+        request.method = c.method;
+        if (request.method == "POST") request.body = "{\"a\":1}";
+        HttpResponse r = RunToEnd(client, request);
+        EXPECT_EQ(r.Ok(), c.ok) << r.error;
+        EXPECT_EQ(r.body, c.body);
+    }
 }
 
 TEST(HttpClient, FailuresEndWithoutAnAnswer) {
