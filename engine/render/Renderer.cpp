@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -14,6 +15,7 @@
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderUnit.h"
 #include "engine/render/Renderable.h"
+#include "engine/render/ScreenTexture.h"
 #include "engine/render/ShapeCache.h"
 #include "engine/render/StaticLayer.h"
 #include "engine/render/StretchBuffer.h"
@@ -41,9 +43,9 @@ uint64_t g_generation = 1;
 // Above this share of the screen, drawing a frame in part saves too little to be worth a clip.
 constexpr double PartialShare = 0.6;
 
-void SetDrawColor(SDL_Renderer* sdl, Color color) {
+SDL_Color ToSdl(Color color) {
     auto ch = [](float v) { return Uint8(Clamp01(v) * 255.f + 0.5f); };
-    SDL_SetRenderDrawColor(sdl, ch(color.r), ch(color.g), ch(color.b), ch(color.a));
+    return {ch(color.r), ch(color.g), ch(color.b), ch(color.a)};
 }
 
 void Fail(const std::string& what) { log::Error("renderer: " + what + ": " + SDL_GetError()); }
@@ -110,6 +112,13 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
             Shutdown();
             return false;
         }
+        // A software renderer draws into the window's surface. SDL would show that surface through
+        // an OpenGL texture, uploaded and drawn whole on every present, where the video driver's
+        // own surface puts just the rectangles that changed (X11's shared image) or nothing at
+        // all (offscreen).
+        const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver == "x11" || driver == "offscreen")
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         _sdl = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!_sdl) _sdl = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
         if (!_sdl) {
@@ -131,10 +140,25 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
     _textures = std::make_unique<TextureCache>(_sdl);
     _fonts = std::make_unique<FontCache>();
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(_sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
-        (info.flags & SDL_RENDERER_TARGETTEXTURE))
-        _stretch = std::make_unique<StretchBuffer>(_sdl);
-    if (_target && _stretch) _layer = std::make_unique<StaticLayer>(_sdl, _stretch.get(), _target->format->format);
+    const bool known = SDL_GetRendererInfo(_sdl, &info) == 0;
+    const bool software = known && (info.flags & SDL_RENDERER_SOFTWARE);
+    const bool targets = known && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+    if (software && targets) _stretch = std::make_unique<StretchBuffer>(_sdl);
+    // The offscreen surface and a software renderer's window surface are memory SDL keeps for us:
+    // a frame stays there until the next is drawn over it. An accelerated window's back buffer is
+    // undefined after a present, so its frames are kept in a texture instead.
+    _keepsPixels = _target || software;
+    uint32_t format = SDL_PIXELFORMAT_UNKNOWN;
+    if (_target)
+        format = _target->format->format;
+    else if (software)
+        format = SDL_GetWindowPixelFormat(_window);
+    else if (targets) {
+        _screen = std::make_unique<ScreenTexture>(_sdl);
+        format = SDL_PIXELFORMAT_ARGB8888;
+    }
+    if (targets && format != SDL_PIXELFORMAT_UNKNOWN)
+        _layer = std::make_unique<StaticLayer>(_sdl, _stretch.get(), format);
     _list.Reset();
     _drawn.Reset();
     _invalid = true;
@@ -150,6 +174,9 @@ void Renderer::Shutdown() {
     _fonts.reset();
     _layer.reset();
     _stretch.reset();
+    _screen.reset();
+    _keepsPixels = false;
+    _shownPart.reset();
     _list.Reset();
     _drawn.Reset();
     _invalid = true;
@@ -191,10 +218,6 @@ bool Renderer::RenderFrame() {
     if (!_sdl) return false;
     ++_frame;
     _list.Reset();
-    if (_fit.Letterboxed(_drawable)) {
-        SetDrawColor(_sdl, {_barColor.r, _barColor.g, _barColor.b, 1});
-        SDL_RenderClear(_sdl);
-    }
     _cameras.clear();
     for (Camera* c : Camera::All())
         if (c->ActiveAndEnabled()) _cameras.push_back(c);
@@ -216,15 +239,39 @@ bool Renderer::Draw() {
     std::optional<SDL_Rect> damage;
     if (!_invalid) damage = _list.Damage(_drawn, screen);
     if (damage && damage->w <= 0) return false;
+    // Whether the target still holds the frame drawn before, for this one to be drawn in part.
+    bool kept = _keepsPixels;
+    if (_screen) {
+        bool fresh = false;
+        if (_screen->Bind(screen, fresh)) {
+            kept = !fresh;
+        } else {
+            Fail("a texture for the frame (frames are drawn whole)");
+            SDL_SetRenderTarget(_sdl, nullptr);
+            _screen.reset();
+        }
+    }
     const int64_t all = int64_t(_size.x) * _size.y;
     // What stays still comes from the layer, exactly the pixels its commands would draw.
     const size_t layered = _layer ? _layer->Prepare(_list, _drawn, screen) : 0;
-    const bool part = damage && _target && double(damage->w) * damage->h < PartialShare * double(all) &&
+    const bool part = damage && kept && double(damage->w) * damage->h < PartialShare * double(all) &&
                       !(_stretch && _list.StretchesAcross(*damage, layered));
     const SDL_Rect* clip = part ? &*damage : nullptr;
+    const bool bars = _fit.Letterboxed(_drawable);
+    const SDL_Color barColor = ToSdl({_barColor.r, _barColor.g, _barColor.b, 1});
+    // Drawn straight into the window, a whole frame paints the bars too (a clear ignores the
+    // viewport); one drawn in part leaves them as they are.
+    if (bars && !part && !_screen) {
+        SDL_SetRenderDrawColor(_sdl, barColor.r, barColor.g, barColor.b, 255);
+        SDL_RenderClear(_sdl);
+    }
     if (layered > 0) _layer->Draw(clip);
     _list.Execute(_sdl, clip, _stretch.get(), layered);
+    if (_screen) _screen->Show(bars ? &barColor : nullptr);
     _lastDrawnPixels = part ? int64_t(damage->w) * damage->h : all;
+    _shownPart = part && _keepsPixels && _window ? std::optional(SDL_Rect{damage->x + _fit.origin.x, damage->y + _fit.origin.y,
+                                                                        damage->w, damage->h})
+                                                 : std::nullopt;
     _lastLayerCommands = layered;
     std::swap(_list, _drawn);
     _invalid = false;
@@ -243,9 +290,7 @@ RenderUnit* Renderer::UnitOf(Renderable& r, uint64_t version) {
 void Renderer::DrawCamera(Camera& camera) {
     const View view = camera.GetView();
     if (camera.ClearFlags() == Camera::Clear::SolidColor) {
-        const Color bg = camera.Background();
-        auto ch = [](float v) { return Uint8(Clamp01(v) * 255.f + 0.5f); };
-        _list.Clear(SDL_Color{ch(bg.r), ch(bg.g), ch(bg.b), ch(bg.a)});
+        _list.Clear(ToSdl(camera.Background()));
     }
     const float cameraZ = camera.transform().Position().z;
     const uint64_t version = GameObject::StructureVersion();
@@ -303,6 +348,11 @@ void Renderer::SortAndDraw(const View& view) {
 
 void Renderer::Present() {
     if (!_sdl || !_window) return;
+    // A frame drawn in part into the window's own surface: only its rectangle goes to the screen.
+    if (_shownPart) {
+        SDL_RenderFlush(_sdl);
+        if (SDL_UpdateWindowSurfaceRects(_window, &*_shownPart, 1) == 0) return;
+    }
     SDL_RenderPresent(_sdl);
 }
 
@@ -311,12 +361,17 @@ bool Renderer::SavePng(const std::filesystem::path& file) {
         log::Error("screenshot " + file.string() + ": no renderer");
         return false;
     }
+    // A window's back buffer holds no frame once presented: one drawn straight into it is drawn again.
+    if (!_keepsPixels && !_screen) _invalid = true;
     RenderFrame();
     SDL_RenderFlush(_sdl);
     SDL_Surface* shot = _target;
     if (!shot) {
         shot = SDL_CreateRGBSurfaceWithFormat(0, _size.x, _size.y, 32, SDL_PIXELFORMAT_RGBA32);
-        if (!shot || SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+        const bool read = shot && (_screen ? _screen->Read(shot->pixels, shot->pitch)
+                                           : SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
+                                                                  shot->pitch) == 0);
+        if (!read) {
             Fail("reading the frame");
             if (shot) SDL_FreeSurface(shot);
             return false;

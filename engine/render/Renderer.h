@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class RenderUnit;
 class Renderable;
 class StretchBuffer;
 class StaticLayer;
+class ScreenTexture;
 
 // The one drawing target: an SDL window with an accelerated renderer, or, headless, a software
 // renderer on an offscreen RGBA surface (no vsync there) whose frames can be saved as PNG.
@@ -93,7 +95,7 @@ public:
     // Pixels drawn again by the last frame drawn (all of them for a full frame).
     int64_t LastDrawnPixels() const { return _lastDrawnPixels; }
     // How many opening commands of the last frame drawn came from the cached layer of what stays
-    // still (the software renderer's only; 0 when it was drawn whole).
+    // still (0 when it was drawn whole).
     size_t LastLayerCommands() const { return _lastLayerCommands; }
     // Called by whoever destroys a texture, before it does: the frame shown stops referring to it.
     static void Forget(SDL_Texture* texture);
@@ -137,7 +139,10 @@ private:
     std::unique_ptr<TextureCache> _textures;
     std::unique_ptr<FontCache> _fonts;
     std::unique_ptr<StretchBuffer> _stretch;  // the software renderer's only
-    std::unique_ptr<StaticLayer> _layer;      // headless only
+    std::unique_ptr<StaticLayer> _layer;      // where the renderer draws into textures
+    std::unique_ptr<ScreenTexture> _screen;   // an accelerated window's frame, kept between presents
+    bool _keepsPixels = false;                // the target itself keeps the frame drawn last
+    std::optional<SDL_Rect> _shownPart;       // what a software window's next present must show
     std::vector<Camera*> _cameras;   // reused every frame
     std::vector<Item> _items;        // reused every frame
     DrawList _list;                  // this frame's drawing, being recorded

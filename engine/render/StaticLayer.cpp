@@ -46,9 +46,11 @@ bool StaticLayer::Compose(const DrawList& now, size_t length, SDL_Point screen) 
         SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_NONE);
         _textureSize = screen;
     }
+    // Back to whatever the frame is drawn into after: the screen, or a texture that keeps it.
+    SDL_Texture* const target = SDL_GetRenderTarget(_sdl);
     if (SDL_SetRenderTarget(_sdl, _texture) != 0) return false;
     now.Execute(_sdl, nullptr, _stretch, 0, length);
-    SDL_SetRenderTarget(_sdl, nullptr);
+    SDL_SetRenderTarget(_sdl, target);
     _length = length;
     return true;
 }

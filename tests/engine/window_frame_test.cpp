@@ -1,0 +1,184 @@
+// Frames in a real window (through the SDL video driver the tests run on) are drawn in part over
+// the still layer, as headless ones are, with the software renderer and with an accelerated one
+// where the machine has it: what the window shows must be, pixel for pixel, the frame drawn whole.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker's switch (its header does not come with every compiler).
+extern "C" void __lsan_disable();
+extern "C" void __lsan_enable();
+#endif
+
+using namespace eng;
+
+namespace {
+
+// The machine's OpenGL driver keeps allocations of its own to the end of the process; they are
+// not the game's. Our drawing code is the same with every renderer, and the software one runs
+// with the leak checker on.
+void IgnoreDriverLeaks(bool ignore) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (ignore)
+        __lsan_disable();
+    else
+        __lsan_enable();
+#else
+    (void)ignore;
+#endif
+}
+
+// The screen's pixels as the window shows them, read from the target presented.
+std::vector<uint8_t> ReadScreen() {
+    const Int2 size = Renderer::Main().ScreenSize();
+    std::vector<uint8_t> pixels(size_t(size.x) * size.y * 4);
+    SDL_RenderFlush(Renderer::Main().Sdl());
+    EXPECT_EQ(SDL_RenderReadPixels(Renderer::Main().Sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), size.x * 4), 0)
+        << SDL_GetError();
+    return pixels;
+}
+
+int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return 256;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+class WindowFrameTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        Time() = FrameTime{};
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, GetParam());
+        _accelerated = std::string(GetParam()) != "software";
+        if (_accelerated) IgnoreDriverLeaks(true);
+        if (!Renderer::Main().Init(540, 960, false)) GTEST_SKIP() << "no window on this machine";
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(Renderer::Main().Sdl(), &info);
+        if (std::string(info.name) != GetParam()) GTEST_SKIP() << "no " << GetParam() << " renderer here";
+        GameObject& o = GameObject::Create("Main Camera");
+        o.transform().SetPosition({0, 0, -10});
+        auto& camera = o.AddComponent<Camera>();
+        camera.SetOrthographicSize(5);
+        camera.SetBackground({0.1f, 0.1f, 0.15f, 1});
+    }
+    void TearDown() override {
+        SceneManager::Reset();
+        Renderer::Main().Shutdown();
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+        if (_accelerated) IgnoreDriverLeaks(false);
+        Time() = FrameTime{};
+    }
+    bool _accelerated = false;
+
+    // Presents the frame. SDL leaves an accelerated window's back buffer undefined after a
+    // present; some drivers keep it, so here it is spoilt on purpose, as others would.
+    void PresentAndSpoil() const {
+        Renderer::Main().Present();
+        if (!_accelerated) return;
+        SDL_SetRenderDrawColor(Renderer::Main().Sdl(), 255, 0, 255, 255);
+        SDL_RenderClear(Renderer::Main().Sdl());
+    }
+    static SpriteRenderer& Add(Shape shape, Vec2 size, Color color, Vec3 at) {
+        GameObject& o = GameObject::Create("Sprite");
+        o.transform().SetPosition(at);
+        auto& s = o.AddComponent<SpriteRenderer>();
+        s.SetSprite(Sprite::Of(shape, 0.3f));
+        s.SetSize(size);
+        s.SetColor(color);
+        return s;
+    }
+};
+
+// A disc moves over still shapes; the table changes what lies under it. Each frame drawn in part
+// (read back before it is presented) must equal the same moment drawn whole, both right after the
+// change and once the layer of what stays still has been composed again.
+TEST_P(WindowFrameTest, AFrameDrawnInPartInAWindowIsTheFrameDrawnWhole) {
+    Camera& camera = *Camera::All().front();
+    SpriteRenderer& back = Add(Shape::Rect, {6, 10}, {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0});
+    SpriteRenderer& panel = Add(Shape::RoundedRect, {4, 3}, {0.2f, 0.6f, 0.9f, 0.7f}, {0, 1, 0});
+    Add(Shape::Glow, {3, 3}, {1, 0.9f, 0.5f, 0.6f}, {0.5f, 0.5f, 0});
+    Add(Shape::Ring, {1.5f, 1.5f}, {1, 1, 1, 1}, {-1, -1, 0});
+    SpriteRenderer& moving = Add(Shape::Disc, {0.8f, 0.8f}, {0.9f, 0.3f, 0.2f, 1}, {-1, 0.8f, 0});
+    constexpr size_t stillRun = 5;  // the camera's clear and the four still shapes
+    int step = 0;
+    auto move = [&] {
+        ++step;
+        moving.transform().SetPosition({-1 + 0.037f * float(step % 40), 0.8f - 0.05f * float(step % 7), 0});
+        moving.SetColor({0.9f, 0.3f, 0.2f, 1 - 0.05f * float(step % 5)});
+        Time().Advance(0.016f);
+        return Renderer::Main().RenderFrame();
+    };
+    // `inPart`: the frame must have been drawn in part (right after a change, the still shapes
+    // may get rasters of their own and take a larger part of the screen).
+    auto expectWhole = [&](const char* when, bool inPart) {
+        SCOPED_TRACE(when);
+        const Int2 size = Renderer::Main().ScreenSize();
+        if (inPart) EXPECT_LT(Renderer::Main().LastDrawnPixels(), int64_t(size.x) * size.y / 4) << "drawn whole";
+        const std::vector<uint8_t> part = ReadScreen();
+        PresentAndSpoil();
+        // The same moment drawn whole from nothing (a drawing that stays is drawn from another
+        // raster at the next moment).
+        Renderer::Main().Invalidate();
+        ASSERT_TRUE(Renderer::Main().RenderFrame());
+        EXPECT_EQ(LargestDifference(part, ReadScreen()), 0);
+    };
+    auto resize = [](int w, int h) {
+        SDL_SetWindowSize(Renderer::Main().Window(), w, h);
+        // As the main loop does on the window's size event.
+        SDL_PumpEvents();
+        Renderer::Main().Refit();
+        Renderer::Main().Invalidate();
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing but the disc", [] {}},
+        {"a theme switch",
+         [&] {
+             camera.SetBackground({0.9f, 0.9f, 0.85f, 1});
+             back.SetColor({0.8f, 0.8f, 0.75f, 1});
+             panel.SetColor({0.1f, 0.3f, 0.5f, 0.7f});
+         }},
+        {"a resize to a wider window, with bars", [&] { resize(800, 900); }},
+        {"a resize to a smaller window", [&] { resize(360, 640); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (int i = 0; i < 20; ++i) move();
+        PresentAndSpoil();
+        ASSERT_EQ(Renderer::Main().LastLayerCommands(), stillRun);
+        change.apply();
+        ASSERT_TRUE(move());
+        PresentAndSpoil();
+        ASSERT_TRUE(move());
+        expectWhole("the frame after the change", false);
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(move());
+            PresentAndSpoil();
+        }
+        ASSERT_TRUE(move());
+        EXPECT_EQ(Renderer::Main().LastLayerCommands(), stillRun);
+        expectWhole("over the layer composed again", true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowFrameTest, ::testing::Values("software", "opengl", "opengles2"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
+}  // namespace
