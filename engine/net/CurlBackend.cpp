@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/runner/LoopWake.h"
 
 namespace eng {
 
@@ -206,6 +207,9 @@ void CurlBackend::Shared::Run() {
             }
             finished.clear();
             ended.notify_all();
+            // A main loop asleep while the transfer waited on the network hands the answer over
+            // on the frame it arrives.
+            LoopWake::Wake();
         }
         curl_multi_poll(multi, nullptr, 0, kIdleWaitMs, nullptr);
     }
@@ -240,8 +244,11 @@ void CurlBackend::Start(Id id, HttpRequest request) {
     if (!_shared->multi) {
         HttpResponse refused;
         refused.error = "cannot start a transfer";
-        std::lock_guard lock(_shared->mutex);
-        _shared->done.push_back({id, std::move(refused)});
+        {
+            std::lock_guard lock(_shared->mutex);
+            _shared->done.push_back({id, std::move(refused)});
+        }
+        LoopWake::Wake();
         return;
     }
     {

@@ -30,6 +30,7 @@ public:
     void Cancel(Id id) override;
     void Collect(std::vector<Ended>& out) override;
     bool WaitForEnd(std::chrono::milliseconds bound) override;
+    bool WakesLoopOnEnd() const override { return true; }
 
     struct Transfer;
     struct Shared;

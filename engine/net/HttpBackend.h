@@ -31,6 +31,10 @@ public:
     // Blocks until a transfer ends or `bound` has passed; returns false at once when the backend
     // cannot wait (the browser delivers only between frames). For the fixed-step clock only.
     virtual bool WaitForEnd(std::chrono::milliseconds bound) = 0;
+    // Whether the end of a transfer wakes a sleeping main loop (LoopWake::Wake), so that the loop
+    // may sleep while its transfers only wait on the network. One that hands over only between
+    // the frames it is given does not.
+    virtual bool WakesLoopOnEnd() const { return false; }
 };
 
 // The platform's backend.

@@ -50,6 +50,10 @@ public:
     // yet has ended, or `bound` has passed. Returns at once when there is none.
     void Settle(std::chrono::milliseconds bound);
     size_t ActiveCount() const { return _transfers.size(); }
+    // Whether the real-clock loop must go on stepping frames for the network: an answer is in
+    // and not handed over yet, or a transfer is in flight on a backend that cannot wake a
+    // sleeping loop when it ends.
+    bool KeepsLoopAwake() const { return !_ended.empty() || (!_transfers.empty() && !_backend->WakesLoopOnEnd()); }
 
     struct Transfer;
 

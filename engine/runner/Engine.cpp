@@ -176,7 +176,7 @@ std::optional<double> Engine::IdleSeconds() {
     const bool scripted = _script && _gameStarted && !_scriptEnded;
     const std::optional<double> scriptWaitMs = scripted ? _script->WaitLeftMs() : std::nullopt;
     if (requested || _frameBusy || _options.frames || (scripted && !scriptWaitMs) ||
-        FrameUpdates::Main().KeepLoopAwake() || Input::PointerHeld() || HttpClient::Main().ActiveCount() > 0)
+        FrameUpdates::Main().KeepLoopAwake() || Input::PointerHeld() || HttpClient::Main().KeepsLoopAwake())
         return std::nullopt;
     std::optional<double> due = Scheduler::Main().NextDueIn();
     const auto sooner = [&due](std::optional<double> other) {

@@ -52,11 +52,11 @@ inline constexpr const char* ScreenResizedEvent = "ScreenResized";
 // In real time the loop never runs faster than the display (60 frames a second where its rate is
 // unknown or the renderer cannot wait for it), sleeping out the rest of each frame; with a fixed
 // step it never sleeps. While nothing moves (no tween playing, no frame update of the EveryFrame
-// cadence, no transfer in flight, no pointer held, no frame requested through LoopWake) and the
-// last frame neither had an event nor fired a timer nor presented a picture, it sleeps until the
-// next wait, timer, tween start or LoopWake::DueIn is due, at most MaxIdleSleepSeconds, or until
-// an input event or a LoopWake::Wake() comes; the game clock still advances by the real time
-// slept.
+// cadence, no answer of a transfer waiting to be handed over, no pointer held, no frame requested
+// through LoopWake) and the last frame neither had an event nor fired a timer nor presented a
+// picture, it sleeps until the next wait, timer, tween start or LoopWake::DueIn is due, at most
+// MaxIdleSleepSeconds, or until an input event, a LoopWake::Wake() or the end of a transfer
+// comes; the game clock still advances by the real time slept.
 class Engine {
 public:
     static constexpr double MaxIdleSleepSeconds = 1.0;

@@ -4,6 +4,7 @@
 // sleep steps dozens of frames where one that sleeps steps a handful, however loaded the machine.
 // The upper bounds on time are generous time-outs, far from both a working and a broken loop.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Subscription.h"
 #include "engine/core/Time.h"
+#include "engine/net/HttpClient.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/LoopWake.h"
 #include "engine/scene/GameObject.h"
@@ -212,6 +214,42 @@ TEST_F(IdleLoop, WaitsPolledByFrameTimeEndOnTheFrameTheyAreDue) {
         EXPECT_LT(seenAt, c.dueSeconds + 0.35) << "the loop slept through it";
         EXPECT_LE(frames, 10u) << "the loop stepped frames while nothing was due";
     }
+}
+
+TEST_F(IdleLoop, ATransferWaitingOnTheNetworkLetsTheLoopSleepAndIsHandledWhenItArrives) {
+    // A loopback server that takes 1.3 s to answer. At the display's pace the loop would step
+    // about 80 frames meanwhile; asleep it steps a handful, and the end of the transfer wakes it,
+    // where a loop that slept on would see the answer only at its next wake-up, at 2 s.
+    httplib::Server server;
+    server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        res.set_content("late", "text/plain");
+    });
+    server.set_keep_alive_max_count(1);  // no idle connection for the stop to wait out
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    eng::HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(port) + "/slow";
+    request.timeoutMs = 15000;
+    eng::HttpResponse answer;
+    double handledAt = -1;
+    eng::HttpClient::Main().Send(std::move(request), [&](const eng::HttpResponse& r) {
+        answer = r;
+        handledAt = eng::Time().unscaledTime;
+        _engine->Quit(0);
+    });
+    const uint64_t frames = Run();
+    server.stop();
+    serving.join();
+    ASSERT_GE(handledAt, 0) << "never handled";
+    EXPECT_EQ(answer.status, 200) << answer.error;
+    EXPECT_EQ(answer.body, "late");
+    EXPECT_GE(handledAt, 1.3 - 1e-6);
+    EXPECT_LT(handledAt, 1.3 + 0.35) << "the answer waited for a wake-up";
+    EXPECT_LE(frames, 10u) << "the loop kept the display's pace while the transfer waited";
 }
 
 TEST_F(IdleLoop, AFrameRequestBringsTheNextFrameAtTheDisplayPace) {
