@@ -70,11 +70,11 @@ inline pid_t SpawnLinkfall(const std::vector<std::string>& args, const std::file
     return pid;
 }
 
-// A run that outlives `limit` is killed and reported (status 128 + SIGKILL), so that a hang fails its
-// test quickly instead of holding the whole test run until CTest's own time-out.
-inline RunResult RunLinkfall(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                             std::chrono::seconds limit = std::chrono::seconds(120)) {
-    const pid_t pid = SpawnLinkfall(args, scratch);
+// Waits for a run started by SpawnLinkfall. A run that outlives `limit` is killed and reported
+// (status 128 + SIGKILL), so that a hang fails its test quickly instead of holding the whole test
+// run until CTest's own time-out.
+inline RunResult ReapLinkfall(pid_t pid, const std::filesystem::path& scratch,
+                              std::chrono::seconds limit = std::chrono::seconds(120)) {
     RunResult result;
     int wstatus = 0;
     bool killed = false;
@@ -96,6 +96,11 @@ inline RunResult RunLinkfall(const std::vector<std::string>& args, const std::fi
     result.err = ReadAll(scratch / "stderr.txt");
     if (killed) result.err += "\n[killed: still running after " + std::to_string(limit.count()) + " s]\n";
     return result;
+}
+
+inline RunResult RunLinkfall(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                             std::chrono::seconds limit = std::chrono::seconds(120)) {
+    return ReapLinkfall(SpawnLinkfall(args, scratch), scratch, limit);
 }
 
 }  // namespace linkfall_test

@@ -1,7 +1,7 @@
-// With --fixed-dt a run repeats even when servers take part: two runs of the same seeded script
-// against the reference center and an analytics sink on loopback are compared frame by frame, and
-// so are the requests the sink received. The same holds for a center that never answers: its
-// time-out counts game time.
+// With --fixed-dt a run repeats even when servers take part: two runs of the same seeded script,
+// side by side, each against a reference center and an analytics sink of its own on loopback, are
+// compared frame by frame, and so are the requests their sinks received. The same holds for a
+// center that never answers: its time-out counts game time.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <stdlib.h>
@@ -92,36 +92,58 @@ struct Outcome {
     std::string err;
 };
 
-Outcome PlayOnce(const std::string& centerUrl, Sink& analytics) {
-    linkfall_test::TempDir dir;
-    std::filesystem::create_directories(dir / "data");
-    std::filesystem::create_directories(dir / "d");
-    // The same device in both runs: a fresh folder would make a new id.
-    std::ofstream(dir / "data" / "device_id") << "0b7f7c0e-1111-4222-8333-944445555666\n";
-    std::ofstream(dir / "settings.json") << R"({"analytics": {"url": ")" << analytics.Url() << R"(/track"}})";
-    {
-        std::ofstream script(dir / "script.txt");
-        for (int i = 0; i < kFrames; ++i) {
-            script << "dump " << (dir / "d" / ("f" + std::to_string(i) + ".json")).string() << "\nframes 1\n";
-            if (i == 150) script << "chain 0 0 1 0\n";
+// One run of the script, started at once and collected by Finish(): the two runs of a comparison
+// go side by side, so that one's waits for the network overlap the other's work.
+class Play {
+public:
+    Play(const std::string& centerUrl, Sink& analytics) : _analytics(analytics) {
+        std::filesystem::create_directories(_dir / "data");
+        std::filesystem::create_directories(_dir / "d");
+        // The same device in both runs: a fresh folder would make a new id.
+        std::ofstream(_dir / "data" / "device_id") << "0b7f7c0e-1111-4222-8333-944445555666\n";
+        std::ofstream(_dir / "settings.json") << R"({"analytics": {"url": ")" << analytics.Url() << R"(/track"}})";
+        {
+            std::ofstream script(_dir / "script.txt");
+            for (int i = 0; i < kFrames; ++i) {
+                script << "dump " << (_dir / "d" / ("f" + std::to_string(i) + ".json")).string() << "\nframes 1\n";
+                if (i == 150) script << "chain 0 0 1 0\n";
+            }
         }
+        // The child takes its environment when it starts; the next run may set its own.
+        ::setenv("LINKFALL_CENTER_URL", centerUrl.c_str(), 1);
+        ::setenv("LINKFALL_CENTER_SECRET", kSecret, 1);
+        _pid = linkfall_test::SpawnLinkfall(
+            {"--headless", "--no-render", "--fixed-dt", "16", "--seed", "7", "--data-dir", (_dir / "data").string(),
+             "--assets", LINKFALL_TEST_ASSETS, "--settings", (_dir / "settings.json").string(), "--script",
+             (_dir / "script.txt").string()},
+            _dir.Path());
+        ::unsetenv("LINKFALL_CENTER_URL");
+        ::unsetenv("LINKFALL_CENTER_SECRET");
     }
-    ::setenv("LINKFALL_CENTER_URL", centerUrl.c_str(), 1);
-    ::setenv("LINKFALL_CENTER_SECRET", kSecret, 1);
-    auto result = linkfall_test::RunLinkfall(
-        {"--headless", "--no-render", "--fixed-dt", "16", "--seed", "7", "--data-dir", (dir / "data").string(),
-         "--assets", LINKFALL_TEST_ASSETS, "--settings", (dir / "settings.json").string(), "--script",
-         (dir / "script.txt").string()},
-        dir.Path());
-    ::unsetenv("LINKFALL_CENTER_URL");
-    ::unsetenv("LINKFALL_CENTER_SECRET");
-    Outcome run;
-    run.status = result.status;
-    run.err = result.err;
-    for (int i = 0; i < kFrames; ++i) run.frames.push_back(linkfall_test::ReadAll(dir / "d" / ("f" + std::to_string(i) + ".json")));
-    run.analytics = analytics.TakeBodies();
-    return run;
-}
+    Play(const Play&) = delete;
+    Play& operator=(const Play&) = delete;
+    ~Play() {
+        if (_pid > 0) Finish();
+    }
+
+    // Waits for the run to end.
+    Outcome Finish() {
+        auto result = linkfall_test::ReapLinkfall(_pid, _dir.Path());
+        _pid = -1;
+        Outcome run;
+        run.status = result.status;
+        run.err = result.err;
+        for (int i = 0; i < kFrames; ++i)
+            run.frames.push_back(linkfall_test::ReadAll(_dir / "d" / ("f" + std::to_string(i) + ".json")));
+        run.analytics = _analytics.TakeBodies();
+        return run;
+    }
+
+private:
+    Sink& _analytics;
+    linkfall_test::TempDir _dir;
+    pid_t _pid = -1;
+};
 
 void ExpectSameRuns(const Outcome& a, const Outcome& b) {
     ASSERT_EQ(a.status, 0) << a.err;
@@ -141,16 +163,11 @@ TEST(FixedStepNetwork, TwoRunsAgainstTheReferenceCenterAgreeAtEveryFrame) {
     GTEST_SKIP() << "the reference server linkfall-center is not part of this build";
 #else
     if (!std::filesystem::exists(LINKFALL_CENTER_BINARY)) GTEST_SKIP() << LINKFALL_CENTER_BINARY << " is missing";
-    Sink analytics(false);
-    Outcome first, second;
-    {
-        zavtest::ReferenceServer center(LINKFALL_CENTER_BINARY, LINKFALL_CENTER_RULES, kSecret);
-        first = PlayOnce(center.Url(), analytics);
-    }
-    {
-        zavtest::ReferenceServer center(LINKFALL_CENTER_BINARY, LINKFALL_CENTER_RULES, kSecret);
-        second = PlayOnce(center.Url(), analytics);
-    }
+    Sink firstAnalytics(false), secondAnalytics(false);
+    zavtest::ReferenceServer firstCenter(LINKFALL_CENTER_BINARY, LINKFALL_CENTER_RULES, kSecret);
+    zavtest::ReferenceServer secondCenter(LINKFALL_CENTER_BINARY, LINKFALL_CENTER_RULES, kSecret);
+    Play firstPlay(firstCenter.Url(), firstAnalytics), secondPlay(secondCenter.Url(), secondAnalytics);
+    Outcome first = firstPlay.Finish(), second = secondPlay.Finish();
     ExpectSameRuns(first, second);
     // The center opened, so the comparison covered its answers.
     EXPECT_NE(first.frames.back().find("\"PPCollectUI\": true"), std::string::npos);
@@ -158,18 +175,12 @@ TEST(FixedStepNetwork, TwoRunsAgainstTheReferenceCenterAgreeAtEveryFrame) {
 }
 
 TEST(FixedStepNetwork, TwoRunsAgainstACenterThatNeverAnswersAgreeAtEveryFrame) {
-    Sink analytics(false);
-    Outcome first, second;
-    {
-        Sink center(true);
-        first = PlayOnce(center.Url(), analytics);
-    }
-    {
-        Sink center(true);
-        second = PlayOnce(center.Url(), analytics);
-    }
+    Sink firstAnalytics(false), secondAnalytics(false);
+    Sink firstCenter(true), secondCenter(true);
+    Play firstPlay(firstCenter.Url(), firstAnalytics), secondPlay(secondCenter.Url(), secondAnalytics);
+    Outcome first = firstPlay.Finish(), second = secondPlay.Finish();
     ExpectSameRuns(first, second);
-    // The run lasts under 7 s of game time and far less in real time: only a time-out counted in
-    // game time ends the center's first request within it.
-    EXPECT_NE(first.err.find("Timeout was reached"), std::string::npos) << first.err;
+    // The run lasts under 7 s of game time: only a time-out counted in game time ends the center's
+    // first request within it.
+    EXPECT_NE(first.err.find("Timeout was reached (game time)"), std::string::npos) << first.err;
 }
