@@ -9,10 +9,9 @@ namespace eng {
 
 namespace {
 
-// The pixels a command can touch: its rectangle, turned about its centre, plus a pixel for the
-// renderer's rounding and the soft edge of a resampled texture.
-SDL_Rect Reach(const DrawList::Command& c, SDL_Point screen) {
-    if (c.kind == DrawList::Command::Kind::Clear) return {0, 0, screen.x, screen.y};
+// The pixels a command other than a clear can touch: its rectangle, turned about its centre,
+// plus a pixel for the renderer's rounding and the soft edge of a resampled texture.
+SDL_Rect Reach(const DrawList::Command& c) {
     float halfW = c.dst.w * 0.5f, halfH = c.dst.h * 0.5f;
     if (c.angle != 0) halfW = halfH = std::sqrt(halfW * halfW + halfH * halfH);
     const float cx = c.dst.x + c.dst.w * 0.5f, cy = c.dst.y + c.dst.h * 0.5f;
@@ -60,8 +59,8 @@ std::optional<SDL_Rect> DrawList::Damage(const DrawList& before, SDL_Point scree
         const Command& then = before._commands[i];
         if (now == then) continue;
         if (now.kind == Command::Kind::Clear || then.kind == Command::Kind::Clear) return std::nullopt;
-        Unite(damage, Reach(now, screen));
-        Unite(damage, Reach(then, screen));
+        Unite(damage, Reach(now));
+        Unite(damage, Reach(then));
     }
     const SDL_Rect all{0, 0, screen.x, screen.y};
     SDL_Rect clipped{0, 0, 0, 0};
@@ -97,6 +96,12 @@ void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* s
     last = std::min(last, _commands.size());
     for (size_t i = first; i < last; ++i) {
         const Command& c = _commands[i];
+        // Within a redraw's clip, a command that reaches none of it is not sent at all: an
+        // accelerated renderer would still set it up and bin it, only to scissor it away.
+        if (clip && c.kind != Command::Kind::Clear) {
+            const SDL_Rect reach = Reach(c);
+            if (!SDL_HasIntersection(&reach, clip)) continue;
+        }
         switch (c.kind) {
             case Command::Kind::Clear:
                 // As a rectangle over everything, so that it stays inside a redraw's clip.
