@@ -19,8 +19,19 @@ uint64_t DrawingKey(const ShapeCache::Drawing& d) {
 }
 }  // namespace
 
+namespace {
+constexpr size_t KeptNodes = 256, KeptSpares = 48;
+}  // namespace
+
+ShapeCache::ShapeCache(SDL_Renderer* sdl, size_t budget) : _sdl(sdl), _budget(budget) {
+    _entries.reserve(1024);
+    _nodes.reserve(KeptNodes);
+    _spares.reserve(KeptSpares);
+}
+
 ShapeCache::~ShapeCache() {
     for (auto& [key, e] : _entries) SDL_DestroyTexture(e.raster.texture);
+    for (const Spare& s : _spares) SDL_DestroyTexture(s.texture);
 }
 
 ShapeCache::Raster ShapeCache::Get(const Drawing& d, SDL_Color colour, uint64_t frame) {
@@ -52,39 +63,78 @@ ShapeCache::Raster ShapeCache::Make(const Drawing& d, Key key, SDL_Color colour,
     const Vec2 shift{d.shiftX8 / 8.f, d.shiftY8 / 8.f};
     const Int2 size = ShapeRaster::RasterSize(d.width, d.height, d.degrees);
     const int w = size.x + (placed ? 1 : 0), h = size.y + (placed ? 1 : 0);
-    std::vector<uint8_t> alpha(size_t(w) * h);
-    ShapeRaster::Rasterize(d.shape, d.width, d.height, float(d.paramPixels), d.degrees, alpha.data(),
+    const size_t count = size_t(w) * h;
+    if (_alpha.size() < count) _alpha.resize(count);
+    if (_pixels.size() < count) _pixels.resize(count);
+    ShapeRaster::Rasterize(d.shape, d.width, d.height, float(d.paramPixels), d.degrees, _alpha.data(),
                            placed ? &shift : nullptr);
-    std::vector<uint32_t> pixels(alpha.size());
-    SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
-    // The alpha as the blitter's own modulation would give it: coverage x alpha / 255, rounded.
-    for (size_t i = 0; i < alpha.size(); ++i)
-        pixels[i] = SDL_MapRGBA(format, colour.r, colour.g, colour.b, Uint8((alpha[i] * colour.a + 127) / 255));
-    SDL_FreeFormat(format);
-    SDL_Texture* texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    // ARGB8888 as it lies in memory. The alpha as the blitter's own modulation would give it:
+    // coverage x alpha / 255, rounded.
+    const uint32_t rgb = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
+    for (size_t i = 0; i < count; ++i) _pixels[i] = uint32_t((_alpha[i] * colour.a + 127) / 255) << 24 | rgb;
+    SDL_Texture* texture = Texture(w, h);
     if (!texture) return {};
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_UpdateTexture(texture, nullptr, _pixels.data(), w * 4);
     ++_rasterisations;
-    const size_t bytes = size_t(w) * h * 4;
+    const size_t bytes = count * 4;
     const Raster raster{texture, w, h};
-    _entries.emplace(key, Entry{raster, bytes, frame});
+    if (_nodes.empty()) {
+        _entries.emplace(key, Entry{raster, bytes, frame});
+    } else {
+        Entries::node_type node = std::move(_nodes.back());
+        _nodes.pop_back();
+        node.key() = key;
+        node.mapped() = Entry{raster, bytes, frame};
+        _entries.insert(std::move(node));
+    }
     _bytes += bytes;
     return raster;
 }
 
+SDL_Texture* ShapeCache::Texture(int w, int h) {
+    for (size_t i = 0; i < _spares.size(); ++i) {
+        if (_spares[i].width != w || _spares[i].height != h) continue;
+        SDL_Texture* texture = _spares[i].texture;
+        _spareBytes -= size_t(w) * h * 4;
+        _spares.erase(_spares.begin() + ptrdiff_t(i));
+        return texture;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+}
+
+void ShapeCache::Drop(Entries::iterator it) {
+    const Raster r = it->second.raster;
+    const size_t bytes = it->second.bytes;
+    Renderer::Forget(r.texture);
+    _bytes -= bytes;
+    // The oldest spares make room for the newest: sizes in use now are the likeliest again.
+    while (!_spares.empty() && (_spares.size() >= KeptSpares || _spareBytes + bytes > SpareBudget())) {
+        SDL_DestroyTexture(_spares.front().texture);
+        _spareBytes -= size_t(_spares.front().width) * _spares.front().height * 4;
+        _spares.erase(_spares.begin());
+    }
+    if (bytes <= SpareBudget()) {
+        _spares.push_back({r.texture, r.width, r.height});
+        _spareBytes += bytes;
+    } else {
+        SDL_DestroyTexture(r.texture);
+    }
+    Entries::node_type node = _entries.extract(it);
+    if (_nodes.size() < KeptNodes) _nodes.push_back(std::move(node));
+}
+
 void ShapeCache::Trim(uint64_t frame) {
     if (_bytes <= _budget) return;
+    // Rasters and spares together stay within the ceiling.
+    const size_t ceiling = Ceiling() - SpareBudget();
     for (auto it = _entries.begin(); it != _entries.end();) {
-        if (it->second.lastUsed + KeepFrames < frame || (_bytes > Ceiling() && it->second.lastUsed < frame)) {
-            Renderer::Forget(it->second.raster.texture);
-            SDL_DestroyTexture(it->second.raster.texture);
-            _bytes -= it->second.bytes;
-            it = _entries.erase(it);
-        } else {
-            ++it;
-        }
+        const auto next = std::next(it);
+        if (it->second.lastUsed + KeepFrames < frame || (_bytes > ceiling && it->second.lastUsed < frame)) Drop(it);
+        it = next;
     }
 }
 

@@ -5,15 +5,17 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/Sprite.h"
 
 namespace eng {
 
 // Rasterised shapes as textures. Two kinds share one budget; entries not drawn for 120 frames
-// are dropped once the cache grows past it, and past a ceiling a quarter above it every entry not
+// are dropped once the cache grows past it, and past a ceiling an eighth above it every entry not
 // drawn this frame (a higher ceiling keeps megabytes of rasters that are seldom drawn again: a
-// run of play rasterises no less with it):
+// run of play rasterises no less with it). The textures of dropped rasters are kept, up to
+// another eighth of the budget, for new rasters of their size. Two kinds of raster:
 //  - white, with the shape's coverage as alpha, tinted while drawing: one per (shape, size
 //    bucket, parameter, turn), for drawings that change from frame to frame (a punch, a fade);
 //  - tinted, with the colour and alpha baked in, at the exact size: one per drawing that stays
@@ -24,7 +26,7 @@ public:
     // least 4 MiB.
     static size_t BudgetFor(int64_t screenPixels) { return std::max(size_t(4) << 20, size_t(screenPixels) * 8); }
 
-    ShapeCache(SDL_Renderer* sdl, size_t budget) : _sdl(sdl), _budget(budget) {}
+    ShapeCache(SDL_Renderer* sdl, size_t budget);
     ~ShapeCache();
     ShapeCache(const ShapeCache&) = delete;
     ShapeCache& operator=(const ShapeCache&) = delete;
@@ -52,7 +54,8 @@ public:
     void Trim(uint64_t frame);
 
     size_t Count() const { return _entries.size(); }
-    size_t Bytes() const { return _bytes; }
+    // Rasters and the spare textures kept for new ones.
+    size_t Bytes() const { return _bytes + _spareBytes; }
     uint64_t Rasterisations() const { return _rasterisations; }
 
 private:
@@ -83,14 +86,31 @@ private:
         Key key{};
         uint64_t moment = 0;
     };
+    using Entries = std::unordered_map<Key, Entry, KeyHash>;
+    // A texture of a dropped raster, kept for the next raster of its size: balls of one size
+    // come and go all through a move, and SDL allocates for every texture it makes.
+    struct Spare {
+        SDL_Texture* texture;
+        int width, height;
+    };
     Raster Make(const Drawing& d, Key key, SDL_Color colour, uint64_t frame);
+    SDL_Texture* Texture(int w, int h);
+    void Drop(Entries::iterator it);
     size_t Ceiling() const { return _budget + _budget / 4; }
+    size_t SpareBudget() const { return _budget / 8; }
 
     SDL_Renderer* _sdl;
     size_t _budget;
-    std::unordered_map<Key, Entry, KeyHash> _entries;
+    Entries _entries;
     std::array<Asked, 256> _asked{};
-    size_t _bytes = 0;
+    // Kept storage, so that a raster made in steady play allocates nothing: the coverage and
+    // pixels of the one being made, the spare textures (at most an eighth of the budget), and
+    // the map's nodes of dropped rasters.
+    std::vector<uint8_t> _alpha;
+    std::vector<uint32_t> _pixels;
+    std::vector<Spare> _spares;
+    std::vector<Entries::node_type> _nodes;
+    size_t _bytes = 0, _spareBytes = 0;
     uint64_t _rasterisations = 0;
 };
 

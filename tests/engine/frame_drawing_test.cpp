@@ -295,6 +295,36 @@ TEST_F(FrameDrawingTest, SteadyFramesAllocateNothing) {
 #endif
 }
 
+// Rasters made in steady play, once a few were made and dropped, allocate nothing: balls of one
+// size come and go in new colours and places all through a move. Here a disc in a new colour
+// every frame stays two frames (so it gets its colour baked in), in a cache with room for 16.
+TEST_F(FrameDrawingTest, RastersMadeInSteadyPlayAllocateNothing) {
+#if !LINKFALL_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+#else
+    const ShapeCache::Drawing disc{Shape::Disc, 90, 90, 0, 0};
+    constexpr size_t raster = 94 * 94 * 4;
+    ShapeCache cache(Renderer::Main().Sdl(), 16 * raster);
+    auto colour = [](uint64_t k) { return SDL_Color{Uint8(k * 37), Uint8(k * 11), Uint8(255 - k), 255}; };
+    auto step = [&](uint64_t frame) {
+        for (const uint64_t k : {frame, frame - 1}) cache.Tinted(disc, colour(k), frame, frame);
+        cache.Trim(frame);
+    };
+    uint64_t frame = 1;
+    for (; frame < 48; ++frame) step(frame);
+    const uint64_t made = cache.Rasterisations();
+    __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree);
+    g_allocations = 0;
+    g_counting = true;
+    for (const uint64_t end = frame + 40; frame < end; ++frame) step(frame);
+    g_counting = false;
+    EXPECT_EQ(cache.Rasterisations() - made, 40u);
+    EXPECT_EQ(g_allocations.load(), 0u);
+    // Within a quarter past the budget, and an eighth of it in spare textures.
+    EXPECT_LE(cache.Bytes(), 16 * raster + 4 * raster + 2 * raster);
+#endif
+}
+
 // A text that changes gets a new texture in the same place: the frame is drawn again, in part,
 // and shows the new text.
 TEST_F(FrameDrawingTest, ATextRedrawnInANewTextureIsDrawnAgain) {
