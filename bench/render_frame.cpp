@@ -8,6 +8,8 @@
 //                              (pixels drawn are not counted there)
 //   BM_FullFrame/<size>        the idle board drawn in full every frame, as every frame was
 //                              drawn before frames were compared: the cost of one whole picture
+//   BM_MergeFrameUnrendered    the frames of a move with nothing drawn: what of a merge frame's
+//                              CPU and allocations is the game's logic rather than its drawing
 // Each also tells the font sizes open, the shape rasters' memory and how many opening commands of
 // the last frame drawn came from the cached layer of what stays still (none for the full frame,
 // which drops it) at its end.
@@ -52,7 +54,7 @@ struct Figures {
     double textRasters = 0;     // texts rasterised per frame
 };
 
-enum class Scene { Idle, Merge, Full };
+enum class Scene { Idle, Merge, Full, MergeUnrendered };
 
 // Frames measured by `run`, which returns how many it ran.
 template <class Run>
@@ -60,13 +62,14 @@ Figures Measure(Run&& run) {
     eng::Renderer& renderer = eng::Renderer::Main();
     const uint64_t drawn = renderer.DrawnFrames();
     const uint64_t allocations = g_allocations.load();
-    const uint64_t shapes = renderer.Shapes().Rasterisations(), texts = eng::TextRaster::Rasterisations();
+    const bool ready = renderer.Ready();
+    const uint64_t shapes = ready ? renderer.Shapes().Rasterisations() : 0, texts = eng::TextRaster::Rasterisations();
     const double cpu = ThreadCpuSeconds();
     t_counting = true;
     const int frames = run();
     t_counting = false;
     Figures f;
-    f.shapeRasters = double(renderer.Shapes().Rasterisations() - shapes) / frames;
+    f.shapeRasters = ready ? double(renderer.Shapes().Rasterisations() - shapes) / frames : 0;
     f.textRasters = double(eng::TextRaster::Rasterisations() - texts) / frames;
     f.ok = frames > 0;
     f.frames = frames;
@@ -78,7 +81,7 @@ Figures Measure(Run&& run) {
 }
 
 Figures RunChild(Scene scene, int width, int height) {
-    BenchGame game(true, width, height);
+    BenchGame game(scene != Scene::MergeUnrendered, width, height);
     if (!game.Ok()) return {};
     // Past the idle timer, so the hint is already pulsing; the rasters of what stays are made.
     for (int i = 0; i < 400; ++i) game.Frame();
@@ -106,7 +109,8 @@ Figures RunChild(Scene scene, int width, int height) {
                 return 300;
             });
             break;
-        case Scene::Merge: {
+        case Scene::Merge:
+        case Scene::MergeUnrendered: {
             // A warm-up move makes the rasters a move needs; then ten measured ones.
             game.Drag();
             game.WaitIdle();
@@ -137,6 +141,7 @@ Figures RunChild(Scene scene, int width, int height) {
     }
     const double drawnFrames = f.drawnShare * f.frames;
     f.pixelsPerDrawn = drawnFrames > 0 ? pixels / drawnFrames : 0;
+    if (!renderer.Ready()) return f;
     f.openFonts = double(renderer.Fonts().OpenCount());
     f.shapeKiB = double(renderer.Shapes().Bytes()) / 1024;
     f.layerCommands = double(renderer.LastLayerCommands());
@@ -178,6 +183,7 @@ void Bench(benchmark::State& state, Scene scene) {
 void BM_IdleFrame(benchmark::State& state) { Bench(state, Scene::Idle); }
 void BM_MergeFrame(benchmark::State& state) { Bench(state, Scene::Merge); }
 void BM_FullFrame(benchmark::State& state) { Bench(state, Scene::Full); }
+void BM_MergeFrameUnrendered(benchmark::State& state) { Bench(state, Scene::MergeUnrendered); }
 
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Args({540, 960})->Args({1080, 2340})->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
@@ -188,5 +194,6 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_IdleFrame)->Apply(Sizes);
 BENCHMARK(BM_MergeFrame)->Apply(Sizes);
 BENCHMARK(BM_FullFrame)->Apply(Sizes);
+BENCHMARK(BM_MergeFrameUnrendered)->Args({540, 960})->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
