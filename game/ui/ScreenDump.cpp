@@ -10,6 +10,8 @@
 #include "engine/runner/Dump.h"
 #include "engine/runner/ScriptRunner.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -40,11 +42,34 @@ void Walk(eng::GameObject& object, Visit& visit) {
     for (const auto& child : object.Children()) Walk(*child, visit);
 }
 
+// Each tracked screen's root as GameObject::Find finds a name (the first object of that name, depth
+// first, in the active scene and then among the survivors), all in one walk of the scene rather
+// than a walk per screen: scripts may write a dump every frame.
+std::vector<eng::GameObject*> ScreenRoots() {
+    const std::vector<std::string>& names = Screens();
+    std::vector<eng::GameObject*> found(names.size(), nullptr);
+    size_t left = names.size();
+    auto visit = [&](auto& self, eng::GameObject& object) -> void {
+        if (left == 0 || object.Destroyed()) return;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!found[i] && object.Name() == names[i]) {
+                found[i] = &object;
+                --left;
+            }
+        for (const auto& child : object.Children()) self(self, *child);
+    };
+    for (eng::Scene* scene : {&eng::SceneManager::ActiveScene(), &eng::SceneManager::Survivors()})
+        for (const auto& root : scene->Roots()) visit(visit, *root);
+    return found;
+}
+
 template <class Entry>
 eng::Json Collect(Entry entry) {
     eng::Json out = eng::Json::object();
-    for (const std::string& screen : Screens()) {
-        eng::GameObject* root = eng::GameObject::Find(screen);
+    const std::vector<eng::GameObject*> roots = ScreenRoots();
+    for (size_t i = 0; i < roots.size(); ++i) {
+        const std::string& screen = Screens()[i];
+        eng::GameObject* root = roots[i];
         if (!root || !root->ActiveInHierarchy()) continue;
         auto visit = [&](eng::GameObject& object) {
             if (object.Name() == screen || !FollowsNamingRule(object.Name())) return;
@@ -59,10 +84,8 @@ eng::Json Collect(Entry entry) {
 
 eng::Json ScreensSection() {
     eng::Json out = eng::Json::object();
-    for (const std::string& screen : Screens()) {
-        eng::GameObject* root = eng::GameObject::Find(screen);
-        out[screen] = root && root->ActiveInHierarchy();
-    }
+    const std::vector<eng::GameObject*> roots = ScreenRoots();
+    for (size_t i = 0; i < roots.size(); ++i) out[Screens()[i]] = roots[i] && roots[i]->ActiveInHierarchy();
     return out;
 }
 
