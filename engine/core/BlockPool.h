@@ -1,6 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <new>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -31,5 +34,10 @@ struct PoolAllocator {
 // A vector of a few small elements whose storage comes from the pool.
 template <class T>
 using PoolVector = std::vector<T, PoolAllocator<T>>;
+
+// A map whose entries come and go while the game plays (a ball rented per fall, a sound per
+// merge): its nodes come from the pool.
+template <class K, class V>
+using PoolMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, PoolAllocator<std::pair<const K, V>>>;
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/Aside.h"
+#include "engine/store/SqliteMemory.h"
 #include "engine/store/WalCheck.h"
 
 namespace eng {
@@ -137,6 +138,8 @@ SqliteFile::SqliteFile(InMemory memory, const fs::path& source, uint32_t applica
 SqliteFile::~SqliteFile() { sqlite3_close_v2(_db); }
 
 void SqliteFile::Connect(const std::string& name, int flags) {
+    // Before SQLite's first start in the process, which the first open makes.
+    [[maybe_unused]] static const bool pooled = PoolSqliteMemory();
     int rc = sqlite3_open_v2(name.c_str(), &_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);

@@ -6,6 +6,7 @@
 #include "controller/IAudio.h"
 #include "engine/app/ServiceRegistry.h"
 #include "engine/assets/AssetHandle.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Lifetime.h"
 #include "engine/pool/ObjectPool.h"
 
@@ -69,14 +70,14 @@ private:
     IGlobal* _global;
     eng::AudioListener* _audioListener = nullptr;
     std::unordered_map<std::string, eng::AssetHandle> _audioAssets;
-    std::unordered_map<std::string, eng::AudioSource*> _activeSource;
+    eng::PoolMap<std::string, eng::AudioSource*> _activeSource;
     // Every source out of the pool, with the serial of the play that rented it: a mute may return
     // a source and the pool may rent it again before the old one-shot's wait ends.
     struct Rented {
         uint64_t serial;
         eng::Guard alive;
     };
-    std::unordered_map<eng::AudioSource*, Rented> _playing;
+    eng::PoolMap<eng::AudioSource*, Rented> _playing;
     uint64_t _serial = 0;
     eng::Lifetime _life;
 };

@@ -1,9 +1,9 @@
 #pragma once
-#include <unordered_map>
 #include <vector>
 
 #include "engine/app/ServiceRegistry.h"
 #include "engine/assets/AssetHandle.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Lifetime.h"
 #include "engine/pool/ObjectPool.h"
 #include "node/INode.h"
@@ -61,7 +61,7 @@ private:
     eng::AssetHandle _asset;
     eng::GameObject* _parent;
     eng::Guard _parentAlive;
-    std::unordered_map<int, Node*> _nodes;
+    eng::PoolMap<int, Node*> _nodes;
     std::vector<NodeData> _matrix;  // [x, y] at x * _height + y
     int _width = 0;
     int _height = 0;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/HeapCount.h"
 #include "engine/NestedBson.h"
 #include "engine/ScratchDir.h"
 #include "engine/core/Log.h"
@@ -378,6 +379,38 @@ TEST(DocumentStore, TheLogStaysSmall) {
         largest = std::max(largest, FileSize(file.string() + "-wal"));
     }
     EXPECT_LE(largest, size_t(eng::SqliteFile::kLogSizeLimit)) << "the log must not grow with the play";
+}
+
+// The game stores its level record after every move: once the first writes have run, storing it
+// again costs no heap allocation, SQLite's included, and what was stored last is what reads back.
+TEST(DocumentStore, StoringARecordAgainAndAgainAllocatesNothingOnceWarm) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    ScratchDir dir;
+    auto store = DocumentStore::Open(dir / "Data.db");
+    Json record = WithId(LevelRecord(0), 1);
+    record["Board"] = Json::array();
+    for (int i = 0; i < 25; ++i) record["Board"].push_back(i * 3);
+    // Every round stores a few versions: the score's bytes change in place, as a move changes them.
+    std::vector<std::vector<uint8_t>> versions;
+    for (int v = 0; v < 3; ++v) {
+        record["Score"] = 100.0 + v;
+        versions.push_back(Json::to_bson(record));
+    }
+    int failures = 0;
+    auto store3 = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i)
+            for (const auto& bson : versions) failures += store->Put("LevelData", 1, bson) ? 0 : 1;
+    };
+    store3(3);
+    uint64_t allocations = 0;
+    {
+        HeapCount count;
+        store3(30);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(store->FindById("LevelData", 1)->at("Score"), 102.0);
 }
 
 TEST(DocumentStore, ADamagedLogIsCopiedAsideAndCostsOnlyItsLastCommits) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "engine/HeapCount.h"
 #include "engine/core/Log.h"
 #include "plugins/persist/ReadOnlyManager.h"
 #include "plugins/persist/ReadOnlyProvider.h"
@@ -420,6 +421,35 @@ TEST_F(PersistTest, ReadOnlyStoreReadsAPrivateCopyOfThePackagedFile) {
     EXPECT_EQ(spine_test::ReadBytes(assets.Path() / "Data.db"), bytes);
     EXPECT_FALSE(fs::exists(assets.Path().string() + "/Data.db-wal"));
     eng::Platform::SetAssetsDir({});
+}
+
+// The board is stored after every move: once the first saves have run, a save costs no heap
+// allocation (the record's encoding nor SQLite's work), and the last board is what reads back.
+TEST_F(PersistTest, SavingTheBoardOfEveryMoveAllocatesNothingOnceWarm) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    auto store = OpenStore();
+    std::vector<int> data(25, 2), state(25, 0);
+    {
+        game::LevelController level(*store);
+        auto play = [&](int moves) {
+            for (int i = 0; i < moves; ++i) {
+                data[size_t(i % 25)] = 2 << (i % 7);
+                state[size_t((i * 7) % 25)] = i % 3;
+                level.SaveMatrix(data, state);
+            }
+        };
+        play(4);
+        uint64_t allocations = 0;
+        {
+            HeapCount count;
+            play(40);
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0u);
+    }
+    game::LevelController reopened(*store);
+    EXPECT_EQ(reopened.Record().Data, data);
+    EXPECT_EQ(reopened.Record().NodeStateS, state);
 }
 
 TEST_F(PersistTest, EncodedDocumentsAreCheckedBeforeTheyAreStored) {

@@ -18,9 +18,11 @@ struct RecordMapping;
 // same name, with Id as the document id "_id".
 class BsonMapper {
 public:
+    // The bytes stay valid until the next record is encoded: the buffer serves every save.
     template <class R>
-    std::vector<uint8_t> ToDocument(const R& record) const {
-        return EncodeRecord(record, RecordMapping<R>::Fields());
+    std::span<const uint8_t> ToDocument(const R& record) const {
+        _document = EncodeRecord(record, RecordMapping<R>::Fields(), std::move(_document));
+        return _document;
     }
     // Stored documents key the id "_id", exported saves "Id".
     template <class R>
@@ -34,6 +36,9 @@ public:
     J ToJson(const R& record) const {
         return RecordToJson<J>(record, RecordMapping<R>::Fields());
     }
+
+private:
+    mutable std::vector<uint8_t> _document;
 };
 
 }  // namespace game

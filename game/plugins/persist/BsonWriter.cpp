@@ -10,7 +10,10 @@ namespace {
 constexpr uint8_t kDouble = 0x01, kArray = 0x04, kBool = 0x08, kNull = 0x0A, kInt32 = 0x10, kInt64 = 0x12;
 }
 
-BsonWriter::BsonWriter() {
+BsonWriter::BsonWriter() : BsonWriter(std::vector<uint8_t>()) {}
+
+BsonWriter::BsonWriter(std::vector<uint8_t> reuse) : _bytes(std::move(reuse)) {
+    _bytes.clear();
     // A level record with its two board arrays fits, so a save grows the buffer once.
     _bytes.reserve(512);
     Raw32(0);

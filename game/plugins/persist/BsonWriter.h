@@ -11,6 +11,9 @@ namespace game {
 class BsonWriter {
 public:
     BsonWriter();
+    // Writes into `reuse`, whatever it held, keeping its capacity: a save per move then needs no
+    // new buffer once the first has grown.
+    explicit BsonWriter(std::vector<uint8_t> reuse);
     BsonWriter& Int32(std::string_view name, int32_t value);
     BsonWriter& Int64(std::string_view name, int64_t value);
     BsonWriter& Double(std::string_view name, double value);

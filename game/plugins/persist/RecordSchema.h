@@ -196,10 +196,12 @@ R ReadRecord(const eng::Json& document, std::span<const RecordField<R>> fields, 
     return record;
 }
 
-// The document as the database stores it: fields in declaration order, Id under "_id".
+// The document as the database stores it: fields in declaration order, Id under "_id". It is
+// written into `reuse`, whose capacity it keeps.
 template <class R>
-std::vector<uint8_t> EncodeRecord(const R& record, std::span<const RecordField<R>> fields) {
-    BsonWriter writer;
+std::vector<uint8_t> EncodeRecord(const R& record, std::span<const RecordField<R>> fields,
+                                  std::vector<uint8_t> reuse = {}) {
+    BsonWriter writer(std::move(reuse));
     for (size_t i = 0; i < fields.size(); ++i) {
         std::string_view key = i == 0 ? std::string_view("_id") : fields[i].name;
         std::visit(
