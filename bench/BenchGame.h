@@ -67,12 +67,14 @@ public:
     bool Ok() const { return _ok; }
     void Frame() { _engine->RunFrame(); }
 
-    // Open board and no ball animating (the hint pulse aside) for three frames in a row.
-    int WaitIdle() {
+    // Open board and no ball animating (the hint pulse aside) for three frames in a row;
+    // `around` is handed each frame to run.
+    template <class Around>
+    int WaitIdle(Around&& around) {
         int frames = 0, quiet = 0;
         auto& registry = *eng::ServiceRegistry::Main();
         while (quiet < 3 && frames < 2000) {
-            Frame();
+            around([this] { Frame(); });
             ++frames;
             bool busy = registry.Get<game::ITouch>().IsLocked();
             for (int i = 0; i < 25 && !busy; ++i)
@@ -81,6 +83,9 @@ public:
             quiet = busy ? 0 : quiet + 1;
         }
         return frames;
+    }
+    int WaitIdle() {
+        return WaitIdle([](auto&& frame) { frame(); });
     }
 
     // Drags autoplay's longest chain through the pointer; returns the frames the drag took.

@@ -6,7 +6,10 @@
 //                        move without its animation waits; frames_per_move shows how many it spans.
 //   BM_IdleFrame         a frame with nothing happening but the hint pulse; allocs_per_frame counts
 //                        heap allocations of the main thread (target 0).
-//   BM_MergeFrame        the frames of a move while its merge and fall animate; allocs_per_frame.
+//   BM_MergeFrame        the frames of a move after the release while its merge and fall animate:
+//                        allocs_per_frame over them all, allocs_per_move, and how many of a
+//                        move's frames allocate at all (allocating_frames_per_move: the frames
+//                        that commit the move and start its next steps; the others only animate).
 //   BM_SaveMove          the write-through save of one move (the board into the level record,
 //                        committed to the database); the median of the repetitions is the figure
 //                        (target under 0.2 ms).
@@ -51,20 +54,27 @@ void BM_MergeFrame(benchmark::State& state) {
     BenchGame& game = Game();
     if (!game.Ok()) return state.SkipWithError("the game did not start");
     uint64_t allocations = 0;
-    long frames = 0;
+    long frames = 0, allocating = 0;
     for (auto _ : state) {
         state.PauseTiming();
         game.Drag();
         state.ResumeTiming();
         // The merge, the fall and the refill, frame by frame, until the board is still again.
-        t_counting = true;
-        uint64_t before = g_allocations.load();
-        frames += game.WaitIdle();
-        allocations += g_allocations.load() - before;
-        t_counting = false;
+        frames += game.WaitIdle([&](auto&& frame) {
+            t_counting = true;
+            uint64_t before = g_allocations.load();
+            frame();
+            uint64_t made = g_allocations.load() - before;
+            t_counting = false;
+            allocations += made;
+            allocating += made > 0 ? 1 : 0;
+        });
     }
-    state.counters["frames_per_move"] = double(frames) / double(state.iterations());
+    const double moves = double(state.iterations());
+    state.counters["frames_per_move"] = double(frames) / moves;
     state.counters["allocs_per_frame"] = double(allocations) / double(frames);
+    state.counters["allocs_per_move"] = double(allocations) / moves;
+    state.counters["allocating_frames_per_move"] = double(allocating) / moves;
 }
 
 void BM_SaveMove(benchmark::State& state) {
