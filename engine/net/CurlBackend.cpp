@@ -20,6 +20,12 @@ constexpr const char* kTooLarge = "response too large";
 // The longest the worker sleeps without news; new work and the stop wake it at once.
 constexpr int kIdleWaitMs = 1000;
 
+HttpResponse Refused() {
+    HttpResponse refused;
+    refused.error = "cannot start a transfer";
+    return refused;
+}
+
 }  // namespace
 
 const char* RedirectSchemes(std::string_view url) {
@@ -140,15 +146,45 @@ struct CurlBackend::Shared {
     std::vector<Id> cancels;
     std::vector<Ended> done;
     bool stop = false;
-    CURLM* multi = nullptr;
+    bool broken = false;     // curl could not start: every transfer is refused
+    CURLM* multi = nullptr;  // set and cleared by the worker, under `mutex`
 
     // Wakes the worker out of curl_multi_poll.
     void Wake() {
+        std::lock_guard lock(mutex);
         if (multi) curl_multi_wakeup(multi);
     }
 
+    // The worker's whole life, from the first transfer on: a run that never goes on line keeps
+    // neither the thread nor curl's and the TLS library's start-up state.
+    void Live();
     void Run();
 };
+
+void CurlBackend::Shared::Live() {
+    CURLM* made = curl_multi_init();
+    {
+        std::lock_guard lock(mutex);
+        multi = made;
+        if (!multi) {
+            broken = true;
+            for (auto& [id, request] : starts) done.push_back({id, Refused()});
+            starts.clear();
+        }
+    }
+    if (!made) {
+        log::Error("libcurl does not start: no multi handle");
+        ended.notify_all();
+        LoopWake::Wake();
+        return;
+    }
+    Run();
+    {
+        std::lock_guard lock(mutex);
+        multi = nullptr;
+    }
+    curl_multi_cleanup(made);
+}
 
 void CurlBackend::Shared::Run() {
     std::unordered_map<Id, std::unique_ptr<Transfer>> running;
@@ -167,9 +203,7 @@ void CurlBackend::Shared::Run() {
             auto transfer = std::make_unique<Transfer>();
             transfer->id = id;
             if (!transfer->Prepare(request) || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
-                HttpResponse refused;
-                refused.error = "cannot start a transfer";
-                finished.push_back({id, std::move(refused)});
+                finished.push_back({id, Refused()});
                 continue;
             }
             running.emplace(id, std::move(transfer));
@@ -217,43 +251,39 @@ void CurlBackend::Shared::Run() {
     running.clear();
 }
 
-CurlBackend::CurlBackend() : _shared(std::make_shared<Shared>()) {
-    static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (init != CURLE_OK) log::Error(std::string("libcurl does not start: ") + curl_easy_strerror(init));
-    _shared->multi = curl_multi_init();
-    if (!_shared->multi) {
-        log::Error("libcurl does not start: no multi handle");
-        return;
-    }
-    _worker = std::thread([shared = _shared] {
-        shared->Run();
-        curl_multi_cleanup(shared->multi);
-    });
-}
+CurlBackend::CurlBackend() : _shared(std::make_shared<Shared>()) {}
 
 CurlBackend::~CurlBackend() {
+    if (!_worker.joinable()) return;
     {
         std::lock_guard lock(_shared->mutex);
         _shared->stop = true;
     }
     _shared->Wake();
-    if (_worker.joinable()) _worker.join();
+    _worker.join();
 }
 
 void CurlBackend::Start(Id id, HttpRequest request) {
-    if (!_shared->multi) {
-        HttpResponse refused;
-        refused.error = "cannot start a transfer";
-        {
-            std::lock_guard lock(_shared->mutex);
-            _shared->done.push_back({id, std::move(refused)});
-        }
+    bool refused = false;
+    {
+        std::lock_guard lock(_shared->mutex);
+        refused = _shared->broken;
+        if (refused)
+            _shared->done.push_back({id, Refused()});
+        else
+            _shared->starts.emplace_back(id, std::move(request));
+    }
+    if (refused) {
         LoopWake::Wake();
         return;
     }
-    {
-        std::lock_guard lock(_shared->mutex);
-        _shared->starts.emplace_back(id, std::move(request));
+    // The worker takes what is waiting in `starts` as soon as it runs. The TLS library keeps
+    // state for the thread that starts it, which must therefore outlive the worker.
+    if (!_worker.joinable()) {
+        static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
+        if (init != CURLE_OK) log::Error(std::string("libcurl does not start: ") + curl_easy_strerror(init));
+        _worker = std::thread([shared = _shared] { shared->Live(); });
+        return;
     }
     _shared->Wake();
 }

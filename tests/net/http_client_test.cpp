@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -182,6 +184,11 @@ void WriteSelfSignedCertificate(const std::filesystem::path& certFile, const std
     BIO_free(out);
     X509_free(cert);
     EVP_PKEY_free(key);
+}
+
+size_t ThreadCount() {
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                std::filesystem::directory_iterator()));
 }
 
 }  // namespace
@@ -402,6 +409,17 @@ TEST(HttpClient, UnsafeRequestsAreRefusedThroughPoll) {
     badMethod.method = "GET /x HTTP/1.1\r\n";
     EXPECT_FALSE(RunToEnd(client, badMethod).Ok());
     EXPECT_EQ(server.Requests(), 0);
+}
+
+// A game that never goes on line must not pay for a network thread or for starting TLS. Threads
+// of earlier tests may still end meanwhile (curl's lookups are never joined), never start.
+TEST(HttpClient, NoThreadRunsBeforeTheFirstTransfer) {
+    size_t before = ThreadCount();
+    HttpClient client;
+    HttpRequest refused = Get("");
+    EXPECT_FALSE(RunToEnd(client, refused).Ok());
+    client.Cancel(12345);
+    EXPECT_LE(ThreadCount(), before);
 }
 
 TEST(HttpClient, SendAsyncResumesFromPoll) {
