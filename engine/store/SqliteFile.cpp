@@ -140,6 +140,9 @@ SqliteFile::~SqliteFile() { sqlite3_close_v2(_db); }
 void SqliteFile::Connect(const std::string& name, int flags) {
     // Before SQLite's first start in the process, which the first open makes.
     [[maybe_unused]] static const bool pooled = PoolSqliteMemory();
+    // Each connection would otherwise set aside twenty pages of cache up front; our files are a
+    // few pages, so the cache takes pages one by one as they are read.
+    [[maybe_unused]] static const bool pagesOnDemand = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
     int rc = sqlite3_open_v2(name.c_str(), &_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
