@@ -17,6 +17,9 @@
     state: 'loading',
     error: '',
     firstFrameMs: null,
+    // When the game first showed each thing it names ("board": the board, as the loading curtain
+    // begins to lift), in milliseconds from navigation.
+    shownMs: {},
     startedMs: null,
     // The copy of the saved game to the browser's storage: "idle" before the first, "copying",
     // then "stored" or "failed" (with `storageError`), each ending counted.
@@ -57,6 +60,9 @@
     if (what === 'stored') ++linkfall.storedCopies;
     if (what === 'failed') ++linkfall.failedCopies;
   };
+  globalThis.linkfallOnShown = (what) => {
+    if (!(what in linkfall.shownMs)) linkfall.shownMs[what] = performance.now();
+  };
   globalThis.linkfallOnFirstFrame = () => {
     if (linkfall.firstFrameMs === null) linkfall.firstFrameMs = performance.now();
     loading.hidden = true;
@@ -87,9 +93,13 @@
   // A link may carry a script or settings only from this page's own site: settings name the
   // servers the game talks to, and a link from elsewhere must not be able to send a player's
   // cash-out requests to a server of its choosing.
-  async function fetchOwnFile(name, address) {
+  function ownAddress(name, address) {
     const url = new URL(address, location.href);
     if (url.origin !== location.origin) throw new Error(name + ' must come from ' + location.origin + ', not ' + url.origin);
+    return url;
+  }
+
+  async function fetchOwnFile(name, url) {
     const response = await fetch(url, {cache: 'no-cache'});
     if (!response.ok) throw new Error('cannot fetch the ' + name + ' ' + url.pathname + ' (HTTP ' + response.status + ')');
     return response.text();
@@ -105,15 +115,20 @@
     }
   }
 
-  async function gatherRun(query) {
+  // The files the query names, each checked to be from this site before anything is fetched.
+  function namedFiles(query) {
+    return Object.entries(FILE_OPTIONS).filter(([key]) => query.has(key))
+      .map(([key, path]) => ({key, path, url: ownAddress(key, query.get(key))}));
+  }
+
+  async function gatherRun(query, named) {
     const args = [];
     const files = [];
     for (const key of VALUE_OPTIONS) {
       if (query.has(key)) args.push('--' + key, query.get(key));
     }
-    for (const [key, path] of Object.entries(FILE_OPTIONS)) {
-      if (!query.has(key)) continue;
-      files.push({path, text: await fetchOwnFile(key, query.get(key))});
+    for (const {key, path, url} of named) {
+      files.push({path, text: await fetchOwnFile(key, url)});
       args.push('--' + key, path);
     }
     if (!query.has('settings')) {
@@ -135,11 +150,38 @@
     canvas.height = Math.max(1, Math.round(box.height * ratio));
   }
 
-  function startGame({args, files}) {
+  // The two big files are asked for at once, beside the run's own files, instead of once the
+  // game's script runs: the wasm compiles while it streams in (which needs a server that sends it
+  // as application/wasm), and the packed assets wait in memory for the script.
+  function startDownloads() {
+    const wasm = WebAssembly.compileStreaming(fetch('linkfall.wasm', {credentials: 'same-origin'}))
+      .catch((e) => {
+        console.warn('linkfall: linkfall.wasm compiles only after its download (' + e.message + ')');
+        return fetch('linkfall.wasm', {credentials: 'same-origin'}).then((response) => {
+          if (!response.ok) throw new Error('cannot fetch linkfall.wasm (HTTP ' + response.status + ')');
+          return response.arrayBuffer();
+        }).then((bytes) => WebAssembly.compile(bytes));
+      });
+    // Without them now, the game's script asks for the assets itself and says what went wrong.
+    const data = fetch('linkfall.data', {credentials: 'same-origin'})
+      .then((response) => (response.ok ? response.arrayBuffer() : null))
+      .catch(() => null);
+    // A start that fails before the game's script asks for the wasm leaves no stray rejection.
+    wasm.catch(() => {});
+    return {wasm, data};
+  }
+
+  function startGame({args, files}, {wasm, data}) {
     sizeCanvas();
     window.Module = {
       canvas,
       arguments: args,
+      instantiateWasm(imports, receive) {
+        wasm.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch((e) => fail('cannot start the game: ' + e.message));
+        return {};
+      },
+      getPreloadedPackage: (name) => (name === 'linkfall.data' ? data : null),
       preRun: [() => {
         const fs = window.Module.FS || globalThis.FS;
         if (files.length) fs.mkdirTree('/run');
@@ -189,8 +231,14 @@
     return true;
   }
 
-  takeWaitingBuild()
-    .catch(() => false)
-    .then((reloading) => reloading ? null : gatherRun(new URLSearchParams(location.search)).then(startGame))
-    .catch((e) => fail(e.message));
+  async function start() {
+    if (await takeWaitingBuild().catch(() => false)) return;
+    const query = new URLSearchParams(location.search);
+    const named = namedFiles(query);
+    const downloads = startDownloads();
+    const run = await gatherRun(query, named);
+    startGame(run, {wasm: downloads.wasm, data: await downloads.data});
+  }
+
+  start().catch((e) => fail(e.message));
 })();

@@ -1,7 +1,8 @@
 'use strict';
 // Figures of the browser build: how much a player downloads (each file compressed as a web server
 // sends it, with gzip and with brotli), and how long headless Chromium takes from navigation to the
-// first frame and to the playable board, from a cold cache. Run by ./dev bench after the web build.
+// first frame, to the board on screen and to the start of play, from a cold cache. Run by
+// ./dev bench after the web build.
 //   node bench/web/bench.js [RUNS]
 const fs = require('node:fs');
 const path = require('node:path');
@@ -52,29 +53,36 @@ const PROFILES = [
   {name: '390x844@1', open: {viewport: {width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true}}},
 ];
 
+const MOMENTS = {
+  first: 'navigation to first frame',
+  board: 'navigation to board',
+  started: 'navigation to play',
+};
+
 async function startTimes(runs, profile) {
   const server = await startStaticServer(WEB_DIR);
   const browser = await launchBrowser();
-  const first = [];
-  const board = [];
+  const times = {first: [], board: [], started: []};
   try {
-    for (let i = 0; i < runs; ++i) {
+    // The first page of a fresh browser also waits for its GPU process to start (about a second
+    // with SwiftShader), which a phone's browser has long done: that run is not counted.
+    for (let i = -1; i < runs; ++i) {
       // A context of its own each time: nothing cached, nothing stored, as on a first visit.
       const context = await browser.createBrowserContext();
       const game = await GamePage.open(context, profile.open);
       await game.goto(server.url('seed=7'));
       await game.waitState('started');
-      await game.page.waitForFunction(() => window.linkfall.firstFrameMs !== null, {polling: 50});
-      const t = await game.page.evaluate(() => ({first: window.linkfall.firstFrameMs, board: window.linkfall.startedMs}));
-      first.push(t.first);
-      board.push(t.board);
+      const t = await game.page.evaluate(() => ({
+        first: window.linkfall.firstFrameMs, board: window.linkfall.shownMs.board, started: window.linkfall.startedMs,
+      }));
+      if (i >= 0) for (const k of Object.keys(times)) times[k].push(t[k]);
       await context.close();
     }
   } finally {
     await browser.close();
     await server.close();
   }
-  return {first, board};
+  return times;
 }
 
 async function main() {
@@ -87,10 +95,11 @@ async function main() {
   }
   const ms = (v) => v.toFixed(0) + ' ms';
   for (const profile of PROFILES) {
-    const {first, board} = await startTimes(runs, profile);
+    const times = await startTimes(runs, profile);
     console.log(`== web: start in headless Chromium, ${profile.name}, cold cache, median of ${runs}`);
-    console.log(`navigation to first frame   ${ms(median(first)).padStart(8)}   (runs: ${first.map(ms).join(', ')})`);
-    console.log(`navigation to board         ${ms(median(board)).padStart(8)}   (runs: ${board.map(ms).join(', ')})`);
+    for (const [k, label] of Object.entries(MOMENTS)) {
+      console.log(`${label.padEnd(27)} ${ms(median(times[k])).padStart(8)}   (runs: ${times[k].map(ms).join(', ')})`);
+    }
   }
 }
 

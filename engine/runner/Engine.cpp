@@ -219,6 +219,7 @@ void Engine::RunFrame(bool draw) {
         const auto ms = std::chrono::duration<double, std::milli>(FrameClock::Clock::now() - g_programStart).count();
         log::Info(_shownLabel + " on screen: frame " + std::to_string(Time().frameCount) + ", " +
                   std::to_string(int(std::lround(ms))) + " ms after the program started");
+        if (_shownObserver) _shownObserver(_shownLabel);
         _shownLabel.clear();
     }
     StepScript();

@@ -105,6 +105,8 @@ public:
     // Logs "`what` on screen: frame N, M ms after the program started" for the next frame that
     // is presented (or, with --no-render, ends): how long a player waits for it.
     void LogWhenShown(std::string what) { _shownLabel = std::move(what); }
+    // Told `what` right after that line is logged (the browser's page times its start by it).
+    void OnShown(std::function<void(const std::string&)> observer) { _shownObserver = std::move(observer); }
     // Frames drawn and presented since Init (a frame in which nothing changed is not).
     uint64_t PresentedFrames() const { return _presented; }
     // Draws the current state (also with --no-render) and writes it as a PNG; returns the error text.
@@ -155,6 +157,7 @@ private:
     FrameClock::Clock::time_point _created = FrameClock::Clock::now();
     bool _firstFrameLogged = false;
     std::string _shownLabel;
+    std::function<void(const std::string&)> _shownObserver;
     std::vector<SDL_Event> _events;  // this frame's events, for Input; keeps its capacity
 };
 

@@ -104,6 +104,7 @@ void RunInBrowser(std::unique_ptr<Engine> engine) {
     Browser& b = B();
     b.engine = std::move(engine);
     SqliteFile::SetCommitObserver(&DataFolderSync::NoteWrite);
+    b.engine->OnShown(&PageBridge::Shown);
     EventBus::Main().Register("GameStart", EventBus::DefaultGroup, &b, "web.GameStart", [](const std::any&) {
         if (B().started) return;
         B().started = true;

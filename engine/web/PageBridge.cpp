@@ -18,6 +18,11 @@ EM_JS(void, CallFirstFrame, (), {
     if (typeof callback == 'function') callback();
 });
 
+EM_JS(void, CallShown, (const char* what), {
+    var callback = globalThis['linkfallOnShown'];
+    if (typeof callback == 'function') callback(UTF8ToString(what));
+});
+
 }  // namespace
 
 namespace eng::web::PageBridge {
@@ -25,6 +30,8 @@ namespace eng::web::PageBridge {
 void State(const char* name) { CallState(name); }
 
 void FirstFrame() { CallFirstFrame(); }
+
+void Shown(const std::string& what) { CallShown(what.c_str()); }
 
 }  // namespace eng::web::PageBridge
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // What the game tells the page it runs in (see web/BRIDGE.md). The page answers through the
 // optional functions it puts on globalThis; a page without them is fine.
 namespace eng::web::PageBridge {
@@ -9,6 +11,8 @@ namespace eng::web::PageBridge {
 void State(const char* name);
 // globalThis.linkfallOnFirstFrame(): the first frame has been drawn.
 void FirstFrame();
+// globalThis.linkfallOnShown(what): the frame that shows `what` ("board") has been presented.
+void Shown(const std::string& what);
 
 }  // namespace eng::web::PageBridge
 

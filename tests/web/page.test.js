@@ -43,7 +43,8 @@ test('a script from another site is refused and the game does not load', async (
   game.allowErrors.push(/^linkfall: script must come from/);
   await game.goto(server.url('script=' + encodeURIComponent('http://127.0.0.1:1/run.txt')));
   await assert.rejects(game.waitState('started'), /script must come from http:\/\/127\.0\.0\.1:\d+, not http:\/\/127\.0\.0\.1:1/);
-  assert.ok(!server.requests.includes('/linkfall.js'), 'the game loaded anyway');
+  const loaded = server.requests.filter((name) => /^\/linkfall\.(js|wasm|data)$/.test(name));
+  assert.deepEqual(loaded, [], 'the game loaded anyway');
   assert.equal(await game.page.evaluate(() => document.getElementById('loading').classList.contains('failed')), true);
   assertCleanConsole(game);
 });

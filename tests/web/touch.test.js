@@ -14,6 +14,9 @@ test('a touch drag merges three equal neighbours, the theme button recolours gam
   const {server, game} = await openGame(t, holder.browser, {phone: true});
   await game.goto(server.url('seed=7'));
   await game.waitState('started');
+  // The page hears of the first frame, then of the board on screen, then of the start.
+  const times = await game.page.evaluate(() => [linkfall.firstFrameMs, linkfall.shownMs.board, linkfall.startedMs]);
+  assert.ok(times.every((ms) => typeof ms === 'number') && times[0] <= times[1] && times[1] <= times[2], String(times));
   // Touch input opens once the board has settled.
   const before = await game.waitSettled();
   const drawn = await game.page.evaluate(() => {
