@@ -3,7 +3,6 @@
 #include <array>
 #include <mutex>
 #include <new>
-#include <type_traits>
 
 #if defined(__SANITIZE_ADDRESS__)
 // A kept block stays poisoned past its link to the next, so that a use after its end is still caught
@@ -33,12 +32,12 @@ struct Pool {
     std::array<Kept*, kClasses> heads{};
 };
 
-// Nothing to tear down at exit, so a task or tween that ends during the exit still has its pool.
-static_assert(std::is_trivially_destructible_v<Pool>);
-
+// Never torn down, so a task or tween that ends during the exit still has its pool (a mutex has
+// a destructor to run in some standard libraries: the browser build's has).
 Pool& ThePool() {
-    static Pool pool;
-    return pool;
+    alignas(Pool) static unsigned char storage[sizeof(Pool)];
+    static Pool* pool = ::new (storage) Pool;
+    return *pool;
 }
 
 // 0 for a size that is not kept.
