@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/BlockPool.h"
+
 #include "engine/scene/PrefabReader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -100,8 +102,9 @@ RectTransform::Box RectTransform::ScreenRect() {
     View view;
     if (root) {
         root->LayoutRoot();
-        // Lay out the chain from just below the canvas down to this rectangle.
-        std::vector<RectTransform*> chain;
+        // Lay out the chain from just below the canvas down to this rectangle (the game asks for
+        // screen places on every move: the chain's storage comes from the pool).
+        PoolVector<RectTransform*> chain;
         for (GameObject* o = &gameObject(); o && o != &root->gameObject(); o = o->Parent())
             if (auto* rt = o->GetComponent<RectTransform>()) chain.push_back(rt);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Reapply();

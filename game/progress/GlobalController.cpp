@@ -1,5 +1,9 @@
 #include "progress/GlobalController.h"
 
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
 #include "core/ConstGame.h"
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
@@ -97,7 +101,11 @@ bool GlobalController::CheckNonePPStep() const { return _globalData.NonePPStep >
 bool GlobalController::AddNonePPStep() {
     _globalData.NonePPStep = SaturatingIncrement(_globalData.NonePPStep, ProgressLimits::MaxCount);
     Save();
-    eng::log::Info(" _globalData.NonePPStep:" + std::to_string(_globalData.NonePPStep));
+    // Put together on the stack: this line goes out with every move.
+    char line[64] = " _globalData.NonePPStep:";
+    const size_t head = std::strlen(line);
+    const auto end = std::to_chars(line + head, line + sizeof line, _globalData.NonePPStep).ptr;
+    eng::log::Info(std::string_view(line, size_t(end - line)));
     return CheckNonePPStep();
 }
 

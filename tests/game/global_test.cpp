@@ -4,6 +4,7 @@
 
 #include "core/GameEvents.h"
 #include "engine/app/EventBus.h"
+#include "engine/HeapCount.h"
 #include "engine/core/Log.h"
 #include "plugins/persist/TimeHelper.h"
 #include "progress/GlobalController.h"
@@ -95,6 +96,24 @@ TEST_F(GlobalTest, BannerStopsOnlyWhenAllFiveMilestonesAreClaimed) {
     _global->SetProgress(5);
     EXPECT_FALSE(_global->ShowBanner());
     EXPECT_EQ(_global->GetProgress(), (std::array<bool, 5>{true, true, true, true, true}));
+}
+
+// Every move without a reward counts a step, saves the record and logs the count: once the first
+// moves have run, that costs no heap allocation.
+TEST_F(GlobalTest, CountingAStepOnEveryMoveAllocatesNothingOnceWarm) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    auto play = [this](int moves) {
+        for (int i = 0; i < moves; ++i) _global->AddNonePPStep();
+    };
+    play(3);
+    uint64_t allocations = 0;
+    {
+        HeapCount count;
+        play(40);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(Reloaded().NonePPStep, 43);
 }
 
 TEST_F(GlobalTest, RewardBallIsDueFromTheFourthMoveWithoutReward) {
