@@ -41,8 +41,14 @@ ParticleSystem::Gradient ParticleSystem::Gradient::FromKeys(std::span<const Key>
     if (keys.empty()) return g;
     g._count = int(std::min(keys.size(), size_t(MaxKeys)));
     std::copy_n(keys.begin(), g._count, g._keys.begin());
-    std::stable_sort(g._keys.begin(), g._keys.begin() + g._count,
-                     [](const Key& a, const Key& b) { return a.time < b.time; });
+    // By time, keys of the same time in the order given; an insertion sort, since a stable sort
+    // takes a buffer from the heap and a merge effect makes its gradient on every move.
+    for (int i = 1; i < g._count; ++i) {
+        const Key key = g._keys[size_t(i)];
+        int j = i;
+        for (; j > 0 && g._keys[size_t(j - 1)].time > key.time; --j) g._keys[size_t(j)] = g._keys[size_t(j - 1)];
+        g._keys[size_t(j)] = key;
+    }
     return g;
 }
 

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "HeapCount.h"
 #include "ScratchDir.h"
 #include "engine/scene/AssetError.h"
 #include "engine/assets/AssetLoader.h"
@@ -254,6 +255,34 @@ TEST_F(ParticlesTest, ColourAndSizeOverLifetime) {
     EXPECT_NEAR(c.r, 1, 1e-5);
     EXPECT_NEAR(c.g, 0, 1e-5);
     EXPECT_NEAR(c.a, 0.5f, 1e-5) << "the gradient multiplies the start colour";
+}
+
+// A merge effect makes its gradient on every move: keys given out of order come sorted by time,
+// those of the same time in the order given, and making one costs no heap allocation.
+TEST_F(ParticlesTest, GradientsSortTheirKeysStablyWithoutAllocating) {
+    using Gradient = ParticleSystem::Gradient;
+    const Color white{1, 1, 1, 1}, red{1, 0, 0, 1}, blue{0, 0, 1, 1}, black{0, 0, 0, 1};
+    const Gradient::Key keys[] = {{1, black}, {0.5f, red}, {0.5f, blue}, {0, white}};
+    Gradient g = Gradient::FromKeys(keys);
+    struct Case {
+        float t;
+        Color expected;
+    };
+    for (const Case& c : {Case{0, white}, Case{0.5f, red}, Case{0.75f, Color{0, 0, 0.5f, 1}}, Case{1, black}}) {
+        const Color got = g.Evaluate(c.t);
+        EXPECT_NEAR(got.r, c.expected.r, 1e-5) << "at " << c.t;
+        EXPECT_NEAR(got.b, c.expected.b, 1e-5) << "at " << c.t;
+    }
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    float sum = 0;
+    uint64_t allocations = 0;
+    {
+        HeapCount count;
+        for (int i = 0; i < 50; ++i) sum += Gradient::FromKeys(keys).Evaluate(0.25f).g;
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_NEAR(sum, 50 * 0.5f, 1e-3);
 }
 
 TEST_F(ParticlesTest, ParticlesAreDrawnByTheCamerasThatSeeThem) {
