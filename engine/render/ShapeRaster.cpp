@@ -18,6 +18,10 @@ float EllipseDistance(float x, float y, float a, float b) {
     return k0 * (k0 - 1.f) / k1;
 }
 
+// 0..1 as 0..255, rounded half up (the value is never negative), without a library call for
+// every pixel.
+uint8_t Byte(float unit) { return uint8_t(unit * 255.f + 0.5f); }
+
 float RoundedBoxDistance(float x, float y, float hw, float hh, float r) {
     r = std::clamp(r, 0.f, std::min(hw, hh));
     const float qx = std::fabs(x) - (hw - r), qy = std::fabs(y) - (hh - r);
@@ -63,14 +67,14 @@ void Rasterize(Shape shape, float width, float height, float paramPixels, int de
                 case Shape::Glow: {
                     const float k = std::sqrt((x / hw) * (x / hw) + (y / hh) * (y / hh));
                     const float s = std::clamp(1.f - k, 0.f, 1.f);
-                    alpha[py * stride + px] = uint8_t(std::lround(s * s * (3.f - 2.f * s) * 255.f));
+                    alpha[py * stride + px] = Byte(s * s * (3.f - 2.f * s));
                     continue;
                 }
                 case Shape::Rect:
                 default: d = RoundedBoxDistance(x, y, hw, hh, 0); break;
             }
             const float coverage = std::clamp(0.5f - d, 0.f, 1.f);
-            alpha[py * stride + px] = uint8_t(std::lround(coverage * 255.f));
+            alpha[py * stride + px] = Byte(coverage);
         }
     }
 }
