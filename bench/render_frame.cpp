@@ -12,7 +12,8 @@
 //                              CPU and allocations is the game's logic rather than its drawing
 // Each also tells the font sizes open, the shape rasters' memory and how many opening commands of
 // the last frame drawn came from the cached layer of what stays still (none for the full frame,
-// which drops it) at its end.
+// which drops it) at its end, and how many shapes and texts were rasterised per frame (each new
+// raster allocates where a kept one would not).
 // CPU is the main thread's own (CLOCK_THREAD_CPUTIME_ID). Targets: a rendered frame at most 0.4
 // of the old full frame (5.8 ms at 540 x 960 on the reference machine), 0 allocations per idle
 // and per animated frame.
