@@ -154,7 +154,7 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
     else if (software)
         format = SDL_GetWindowPixelFormat(_window);
     else if (targets) {
-        _screen = std::make_unique<ScreenTexture>(_sdl);
+        _screen = std::make_unique<ScreenTexture>(_sdl, SDL_PIXELFORMAT_ARGB8888);
         format = SDL_PIXELFORMAT_ARGB8888;
     }
     if (targets && format != SDL_PIXELFORMAT_UNKNOWN)

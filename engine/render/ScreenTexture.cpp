@@ -13,9 +13,9 @@ bool ScreenTexture::Bind(SDL_Point screen, bool& fresh) {
         _texture = nullptr;
     }
     if (!_texture) {
-        _texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, screen.x, screen.y);
+        _texture = SDL_CreateTexture(_sdl, _format, SDL_TEXTUREACCESS_TARGET, screen.x, screen.y);
         if (!_texture) return false;
-        // Copied over the screen as it is: its pixels replace the window's.
+        // Copied over the screen as it is: its pixels replace those under it.
         SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_NONE);
         _size = screen;
         fresh = true;
@@ -30,7 +30,13 @@ void ScreenTexture::Show(const SDL_Color* bars) {
         SDL_RenderClear(_sdl);
     }
     // A clear ignores the viewport; the copy fills it, pixel for pixel.
+    CopyOver(nullptr);
+}
+
+void ScreenTexture::CopyOver(const SDL_Rect* clip) const {
+    SDL_RenderSetClipRect(_sdl, clip);
     SDL_RenderCopy(_sdl, _texture, nullptr, nullptr);
+    SDL_RenderSetClipRect(_sdl, nullptr);
 }
 
 bool ScreenTexture::Read(void* pixels, int pitch) {

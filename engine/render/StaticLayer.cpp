@@ -11,10 +11,6 @@ namespace {
 constexpr size_t ShortestRun = 3;
 }  // namespace
 
-StaticLayer::~StaticLayer() {
-    if (_texture) SDL_DestroyTexture(_texture);
-}
-
 void StaticLayer::Drop() {
     _length = 0;
     _runs.fill(0);
@@ -36,29 +32,19 @@ size_t StaticLayer::Prepare(const DrawList& now, const DrawList& before, SDL_Poi
 
 bool StaticLayer::Compose(const DrawList& now, size_t length, SDL_Point screen) {
     if (now.Commands()[0].kind != DrawList::Command::Kind::Clear) return false;
-    if (_texture && (_textureSize.x != screen.x || _textureSize.y != screen.y)) {
-        SDL_DestroyTexture(_texture);
-        _texture = nullptr;
-    }
-    if (!_texture) {
-        _texture = SDL_CreateTexture(_sdl, _format, SDL_TEXTUREACCESS_TARGET, screen.x, screen.y);
-        if (!_texture) return false;
-        SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_NONE);
-        _textureSize = screen;
-    }
     // Back to whatever the frame is drawn into after: the screen, or a texture that keeps it.
     SDL_Texture* const target = SDL_GetRenderTarget(_sdl);
-    if (SDL_SetRenderTarget(_sdl, _texture) != 0) return false;
+    bool fresh = false;
+    if (!_texture.Bind(screen, fresh)) {
+        SDL_SetRenderTarget(_sdl, target);
+        return false;
+    }
     now.Execute(_sdl, nullptr, _stretch, 0, length);
     SDL_SetRenderTarget(_sdl, target);
     _length = length;
     return true;
 }
 
-void StaticLayer::Draw(const SDL_Rect* clip) const {
-    SDL_RenderSetClipRect(_sdl, clip);
-    SDL_RenderCopy(_sdl, _texture, nullptr, nullptr);
-    SDL_RenderSetClipRect(_sdl, nullptr);
-}
+void StaticLayer::Draw(const SDL_Rect* clip) const { _texture.CopyOver(clip); }
 
 }  // namespace eng

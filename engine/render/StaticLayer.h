@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/render/ScreenTexture.h"
+
 namespace eng {
 
 class DrawList;
@@ -20,8 +22,7 @@ class StaticLayer {
 public:
     // `format` is the screen's pixel format: the run drawn in it blends exactly as on the screen.
     StaticLayer(SDL_Renderer* sdl, StretchBuffer* stretch, uint32_t format)
-        : _sdl(sdl), _stretch(stretch), _format(format) {}
-    ~StaticLayer();
+        : _sdl(sdl), _stretch(stretch), _texture(sdl, format) {}
     StaticLayer(const StaticLayer&) = delete;
     StaticLayer& operator=(const StaticLayer&) = delete;
 
@@ -40,9 +41,7 @@ private:
 
     SDL_Renderer* _sdl;
     StretchBuffer* _stretch;
-    uint32_t _format;
-    SDL_Texture* _texture = nullptr;
-    SDL_Point _textureSize{0, 0};
+    ScreenTexture _texture;
     size_t _length = 0;    // commands the layer holds; 0 when there is none
     std::array<size_t, 16> _runs{};  // the unchanged opening runs of the last frames
     size_t _nextRun = 0;
