@@ -65,7 +65,8 @@ void GameZavController::Dispose() {
 bool GameZavController::HasZav() const { return ZavSdk::zavStatus == ZavNS::ZavStatus::ZAV_OPEN; }
 
 void GameZavController::ShowZavEvent(const std::string& eventName) {
-    eng::log::Info("ShowZavEvent:" + eventName);
+    _eventLine.assign("ShowZavEvent:").append(eventName);
+    eng::log::Info(_eventLine);
     ZavSdk::ShowCollectWithEvent(eventName);
 }
 

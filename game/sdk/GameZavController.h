@@ -83,6 +83,7 @@ private:
 
     IGameAD* _adController = nullptr;
     std::string _eventName;
+    std::string _eventLine;  // the log line of ShowZavEvent, its buffer kept from move to move
     ZavNS::CanShowResult _result;
     bool _hasResult = false;
     std::shared_ptr<const ZavNS::ZavConfig> _config;
