@@ -21,6 +21,10 @@ uint64_t DrawingKey(const ShapeCache::Drawing& d) {
 
 namespace {
 constexpr size_t KeptNodes = 256, KeptSpares = 48;
+// Ball-sized rasters (and their glows) on any phone screen fit; the board's outline or a
+// screen-wide glow, made once per layout, gets scratch of its own that goes with it, so that it
+// does not pin megabytes of scratch for the rest of the run.
+constexpr size_t KeptScratchPixels = 400 * 400;
 }  // namespace
 
 ShapeCache::ShapeCache(SDL_Renderer* sdl, size_t budget) : _sdl(sdl), _budget(budget) {
@@ -64,17 +68,22 @@ ShapeCache::Raster ShapeCache::Make(const Drawing& d, Key key, SDL_Color colour,
     const Int2 size = ShapeRaster::RasterSize(d.width, d.height, d.degrees);
     const int w = size.x + (placed ? 1 : 0), h = size.y + (placed ? 1 : 0);
     const size_t count = size_t(w) * h;
-    if (_alpha.size() < count) _alpha.resize(count);
-    if (_pixels.size() < count) _pixels.resize(count);
-    ShapeRaster::Rasterize(d.shape, d.width, d.height, float(d.paramPixels), d.degrees, _alpha.data(),
+    std::vector<uint8_t> ownAlpha;
+    std::vector<uint32_t> ownPixels;
+    const bool kept = count <= KeptScratchPixels;
+    std::vector<uint8_t>& alpha = kept ? _alpha : ownAlpha;
+    std::vector<uint32_t>& pixels = kept ? _pixels : ownPixels;
+    if (alpha.size() < count) alpha.resize(count);
+    if (pixels.size() < count) pixels.resize(count);
+    ShapeRaster::Rasterize(d.shape, d.width, d.height, float(d.paramPixels), d.degrees, alpha.data(),
                            placed ? &shift : nullptr);
     // ARGB8888 as it lies in memory. The alpha as the blitter's own modulation would give it:
     // coverage x alpha / 255, rounded.
     const uint32_t rgb = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
-    for (size_t i = 0; i < count; ++i) _pixels[i] = uint32_t((_alpha[i] * colour.a + 127) / 255) << 24 | rgb;
+    for (size_t i = 0; i < count; ++i) pixels[i] = uint32_t((alpha[i] * colour.a + 127) / 255) << 24 | rgb;
     SDL_Texture* texture = Texture(w, h);
     if (!texture) return {};
-    SDL_UpdateTexture(texture, nullptr, _pixels.data(), w * 4);
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
     ++_rasterisations;
     const size_t bytes = count * 4;
     const Raster raster{texture, w, h};

@@ -57,6 +57,8 @@ public:
     // Rasters and the spare textures kept for new ones.
     size_t Bytes() const { return _bytes + _spareBytes; }
     uint64_t Rasterisations() const { return _rasterisations; }
+    // Scratch kept for the next raster, in bytes.
+    size_t ScratchBytes() const { return _alpha.capacity() + _pixels.capacity() * sizeof(uint32_t); }
 
 private:
     struct Key {

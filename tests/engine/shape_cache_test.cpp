@@ -44,4 +44,33 @@ TEST(ShapeCache, DropsRastersNotDrawnThisFrameOnlyWellPastItsBudget) {
     Renderer::Main().Shutdown();
 }
 
+// A raster as large as the board's outline at 1080 x 2340 is made once per layout; the scratch it
+// was drawn through must not stay behind for the rest of the run, while the scratch of ball-sized
+// rasters is kept so that steady play does not allocate for it.
+TEST(ShapeCache, KeepsScratchOnlyForBallSizedRasters) {
+    ASSERT_TRUE(Renderer::Main().Init(64, 64, true));
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    {
+        ShapeCache cache(sdl, 64 << 20);
+        const auto make = [&](float size) {
+            const ShapeCache::Drawing d{Shape::RoundedRect, size, size, 24, 0};
+            return cache.Get(d, {255, 255, 255, 255}, 1);
+        };
+        const ShapeCache::Raster ball = make(180);
+        ASSERT_NE(ball.texture, nullptr);
+        const size_t ballScratch = cache.ScratchBytes();
+        EXPECT_GE(ballScratch, size_t(ball.width) * ball.height * 5);
+
+        const ShapeCache::Raster board = make(1040);
+        ASSERT_NE(board.texture, nullptr);
+        EXPECT_EQ(cache.ScratchBytes(), ballScratch);
+        EXPECT_LT(cache.ScratchBytes(), size_t(board.width) * board.height);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    Renderer::Main().Shutdown();
+}
+
 }  // namespace
