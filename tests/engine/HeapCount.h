@@ -31,6 +31,13 @@ public:
     HeapCount& operator=(const HeapCount&) = delete;
 
     uint64_t Count() const { return Allocations().load(); }
+    // The allocations `work` makes on this thread.
+    template <class Work>
+    static uint64_t Of(Work&& work) {
+        HeapCount count;
+        work();
+        return count.Count();
+    }
 
 private:
     static bool& Counting() {

@@ -402,13 +402,7 @@ TEST(DocumentStore, StoringARecordAgainAndAgainAllocatesNothingOnceWarm) {
             for (const auto& bson : versions) failures += store->Put("LevelData", 1, bson) ? 0 : 1;
     };
     store3(3);
-    uint64_t allocations = 0;
-    {
-        HeapCount count;
-        store3(30);
-        allocations = count.Count();
-    }
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(HeapCount::Of([&] { store3(30); }), 0u);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(store->FindById("LevelData", 1)->at("Score"), 102.0);
 }

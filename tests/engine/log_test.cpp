@@ -72,13 +72,7 @@ TEST_F(LogTest, LinesOfEveryMoveAllocateNothingOnceWarm) {
             for (std::string_view line : lines) log::Info(line);
     };
     write(2);
-    uint64_t allocations = 0;
-    {
-        HeapCount count;
-        write(30);
-        allocations = count.Count();
-    }
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(HeapCount::Of([&] { write(30); }), 0u);
     const std::string longLine(300, 'x');
     log::Warning(longLine);
     log::CloseFile();

@@ -275,13 +275,10 @@ TEST_F(ParticlesTest, GradientsSortTheirKeysStablyWithoutAllocating) {
     }
     if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
     float sum = 0;
-    uint64_t allocations = 0;
-    {
-        HeapCount count;
+    const auto evaluate = [&] {
         for (int i = 0; i < 50; ++i) sum += Gradient::FromKeys(keys).Evaluate(0.25f).g;
-        allocations = count.Count();
-    }
-    EXPECT_EQ(allocations, 0u);
+    };
+    EXPECT_EQ(HeapCount::Of(evaluate), 0u);
     EXPECT_NEAR(sum, 50 * 0.5f, 1e-3);
 }
 

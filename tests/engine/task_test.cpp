@@ -267,13 +267,7 @@ TEST_F(TaskTest, TasksStartedAgainAndAgainAllocateNothingOnceWarm) {
         }
     };
     play(2);  // the first rounds leave the frames to be used again
-    uint64_t allocations = 0;
-    {
-        HeapCount count;
-        play(20);
-        allocations = count.Count();
-    }
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(HeapCount::Of([&] { play(20); }), 0u);
     EXPECT_EQ(total, 22 * 3 * 3);
     EXPECT_EQ(DetachedTaskCount(), 0u);
 }

@@ -466,13 +466,7 @@ TEST_F(TransformTweensTest, TweensStartedAgainAndAgainAllocateNothingOnceWarm) {
         }
     };
     play(2);  // the first rounds leave their blocks to be used again
-    uint64_t allocations = 0;
-    {
-        HeapCount count;
-        play(20);
-        allocations = count.Count();
-    }
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(HeapCount::Of([&] { play(20); }), 0u);
     EXPECT_EQ(resumed, 22);
     EXPECT_EQ(box.value, 0);
 }

@@ -106,13 +106,7 @@ TEST_F(GlobalTest, CountingAStepOnEveryMoveAllocatesNothingOnceWarm) {
         for (int i = 0; i < moves; ++i) _global->AddNonePPStep();
     };
     play(3);
-    uint64_t allocations = 0;
-    {
-        HeapCount count;
-        play(40);
-        allocations = count.Count();
-    }
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(HeapCount::Of([&] { play(40); }), 0u);
     EXPECT_EQ(Reloaded().NonePPStep, 43);
 }
 

@@ -439,13 +439,7 @@ TEST_F(PersistTest, SavingTheBoardOfEveryMoveAllocatesNothingOnceWarm) {
             }
         };
         play(4);
-        uint64_t allocations = 0;
-        {
-            HeapCount count;
-            play(40);
-            allocations = count.Count();
-        }
-        EXPECT_EQ(allocations, 0u);
+        EXPECT_EQ(HeapCount::Of([&] { play(40); }), 0u);
     }
     game::LevelController reopened(*store);
     EXPECT_EQ(reopened.Record().Data, data);
