@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ScratchDir.h"
+#include "StillScene.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -87,11 +88,7 @@ protected:
     void SetUp() override {
         Time() = FrameTime{};
         ASSERT_TRUE(Renderer::Main().Init(540, 960, true));
-        GameObject& o = GameObject::Create("Main Camera");
-        o.transform().SetPosition({0, 0, -10});
-        auto& camera = o.AddComponent<Camera>();
-        camera.SetOrthographicSize(5);
-        camera.SetBackground({0.1f, 0.1f, 0.15f, 1});
+        still_scene::AddCamera();
     }
     void TearDown() override {
         Tweens::Clear();
@@ -100,13 +97,7 @@ protected:
         Time() = FrameTime{};
     }
     static SpriteRenderer& Add(Shape shape, Vec2 size, Color color, Vec3 at) {
-        GameObject& o = GameObject::Create("Sprite");
-        o.transform().SetPosition(at);
-        auto& s = o.AddComponent<SpriteRenderer>();
-        s.SetSprite(Sprite::Of(shape, 0.3f));
-        s.SetSize(size);
-        s.SetColor(color);
-        return s;
+        return still_scene::AddShape(shape, size, color, at);
     }
     // One frame of the game's clock, drawn; true when it was drawn.
     static bool Frame(float seconds = 0.016f) {
@@ -128,11 +119,7 @@ protected:
 TEST_F(FrameDrawingTest, AFrameIsDrawnOnlyWhenSomethingOnScreenChanged) {
     SpriteRenderer& disc = Add(Shape::Disc, {1, 1}, {0.9f, 0.3f, 0.2f, 1}, {-1, 0, 0});
     SpriteRenderer& panel = Add(Shape::RoundedRect, {3, 1}, {0.2f, 0.6f, 0.9f, 0.8f}, {0, 2, 0});
-    struct Change {
-        const char* what;
-        std::function<void()> apply;
-    };
-    const Change changes[] = {
+    const still_scene::Change changes[] = {
         {"a move", [&] { disc.transform().SetPosition({-0.5f, 0, 0}); }},
         {"a colour", [&] { disc.SetColor({0.2f, 0.9f, 0.3f, 1}); }},
         {"an alpha", [&] { panel.SetColor({0.2f, 0.6f, 0.9f, 0.5f}); }},
@@ -143,7 +130,7 @@ TEST_F(FrameDrawingTest, AFrameIsDrawnOnlyWhenSomethingOnScreenChanged) {
     EXPECT_TRUE(Frame());
     Frame();
     EXPECT_FALSE(Frame());
-    for (const Change& change : changes) {
+    for (const still_scene::Change& change : changes) {
         SCOPED_TRACE(change.what);
         change.apply();
         EXPECT_TRUE(Frame());
@@ -199,18 +186,10 @@ TEST_F(FrameDrawingTest, AFrameDrawnInPartIsTheFrameDrawnInFull) {
 // frame drawn over it, in part or whole, is the frame drawn whole from nothing; and after a theme
 // switch or a resize the very next frame already shows the new state, not the old layer.
 TEST_F(FrameDrawingTest, FramesOverTheStillLayerAreTheFramesDrawnWhole) {
-    Camera& camera = *Camera::All().front();
-    SpriteRenderer& back = Add(Shape::Rect, {6, 10}, {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0});
-    SpriteRenderer& panel = Add(Shape::RoundedRect, {4, 3}, {0.2f, 0.6f, 0.9f, 0.7f}, {0, 1, 0});
-    Add(Shape::Glow, {3, 3}, {1, 0.9f, 0.5f, 0.6f}, {0.5f, 0.5f, 0});
-    Add(Shape::Ring, {1.5f, 1.5f}, {1, 1, 1, 1}, {-1, -1, 0});
-    SpriteRenderer& moving = Add(Shape::Disc, {0.8f, 0.8f}, {0.9f, 0.3f, 0.2f, 1}, {-1, 0.8f, 0});
-    // The camera's clear and the four still shapes.
-    constexpr size_t stillRun = 5;
-    int step = 0;
+    still_scene::Board board(*Camera::All().front());
+    constexpr size_t stillRun = still_scene::Board::kStillRun;
     auto move = [&] {
-        ++step;
-        moving.transform().SetPosition({-1 + 0.037f * float(step % 40), 0.8f - 0.05f * float(step % 7), 0});
+        board.Step();
         return Frame();
     };
     auto expectWhole = [&](const char* when) {
@@ -219,23 +198,14 @@ TEST_F(FrameDrawingTest, FramesOverTheStillLayerAreTheFramesDrawnWhole) {
         const Surface whole = FullShot("whole.png");
         EXPECT_EQ(layered.LargestDifference(whole), 0);
     };
-    struct Change {
-        const char* what;
-        std::function<void()> apply;
-    };
-    const Change changes[] = {
+    const still_scene::Change changes[] = {
         {"nothing but the disc", [] {}},
-        {"a theme switch",
-         [&] {
-             camera.SetBackground({0.9f, 0.9f, 0.85f, 1});
-             back.SetColor({0.8f, 0.8f, 0.75f, 1});
-             panel.SetColor({0.1f, 0.3f, 0.5f, 0.7f});
-         }},
+        {"a theme switch", [&] { board.SwitchTheme(); }},
         // Large enough that the panel and the glow are scaled past the stretch buffer.
         {"a resize", [] { ASSERT_TRUE(Renderer::Main().Init(1080, 2340, true)); }},
         {"a resize to a smaller screen", [] { ASSERT_TRUE(Renderer::Main().Init(360, 640, true)); }},
     };
-    for (const Change& change : changes) {
+    for (const still_scene::Change& change : changes) {
         SCOPED_TRACE(change.what);
         for (int i = 0; i < 20; ++i) move();
         ASSERT_EQ(Renderer::Main().LastLayerCommands(), stillRun);

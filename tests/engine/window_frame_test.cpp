@@ -17,6 +17,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 
+#include "StillScene.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 // The leak checker's switch (its header does not come with every compiler).
 extern "C" void __lsan_disable();
@@ -69,11 +71,7 @@ protected:
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(Renderer::Main().Sdl(), &info);
         if (std::string(info.name) != GetParam()) GTEST_SKIP() << "no " << GetParam() << " renderer here";
-        GameObject& o = GameObject::Create("Main Camera");
-        o.transform().SetPosition({0, 0, -10});
-        auto& camera = o.AddComponent<Camera>();
-        camera.SetOrthographicSize(5);
-        camera.SetBackground({0.1f, 0.1f, 0.15f, 1});
+        still_scene::AddCamera();
     }
     void TearDown() override {
         SceneManager::Reset();
@@ -92,33 +90,17 @@ protected:
         SDL_SetRenderDrawColor(Renderer::Main().Sdl(), 255, 0, 255, 255);
         SDL_RenderClear(Renderer::Main().Sdl());
     }
-    static SpriteRenderer& Add(Shape shape, Vec2 size, Color color, Vec3 at) {
-        GameObject& o = GameObject::Create("Sprite");
-        o.transform().SetPosition(at);
-        auto& s = o.AddComponent<SpriteRenderer>();
-        s.SetSprite(Sprite::Of(shape, 0.3f));
-        s.SetSize(size);
-        s.SetColor(color);
-        return s;
-    }
 };
 
 // A disc moves over still shapes; the table changes what lies under it. Each frame drawn in part
 // (read back before it is presented) must equal the same moment drawn whole, both right after the
 // change and once the layer of what stays still has been composed again.
 TEST_P(WindowFrameTest, AFrameDrawnInPartInAWindowIsTheFrameDrawnWhole) {
-    Camera& camera = *Camera::All().front();
-    SpriteRenderer& back = Add(Shape::Rect, {6, 10}, {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0});
-    SpriteRenderer& panel = Add(Shape::RoundedRect, {4, 3}, {0.2f, 0.6f, 0.9f, 0.7f}, {0, 1, 0});
-    Add(Shape::Glow, {3, 3}, {1, 0.9f, 0.5f, 0.6f}, {0.5f, 0.5f, 0});
-    Add(Shape::Ring, {1.5f, 1.5f}, {1, 1, 1, 1}, {-1, -1, 0});
-    SpriteRenderer& moving = Add(Shape::Disc, {0.8f, 0.8f}, {0.9f, 0.3f, 0.2f, 1}, {-1, 0.8f, 0});
-    constexpr size_t stillRun = 5;  // the camera's clear and the four still shapes
-    int step = 0;
+    still_scene::Board board(*Camera::All().front());
+    constexpr size_t stillRun = still_scene::Board::kStillRun;
     auto move = [&] {
-        ++step;
-        moving.transform().SetPosition({-1 + 0.037f * float(step % 40), 0.8f - 0.05f * float(step % 7), 0});
-        moving.SetColor({0.9f, 0.3f, 0.2f, 1 - 0.05f * float(step % 5)});
+        board.Step();
+        board.moving.SetColor({0.9f, 0.3f, 0.2f, 1 - 0.05f * float(board.step % 5)});
         Time().Advance(0.016f);
         return Renderer::Main().RenderFrame();
     };
@@ -143,22 +125,13 @@ TEST_P(WindowFrameTest, AFrameDrawnInPartInAWindowIsTheFrameDrawnWhole) {
         Renderer::Main().Refit();
         Renderer::Main().Invalidate();
     };
-    struct Change {
-        const char* what;
-        std::function<void()> apply;
-    };
-    const Change changes[] = {
+    const still_scene::Change changes[] = {
         {"nothing but the disc", [] {}},
-        {"a theme switch",
-         [&] {
-             camera.SetBackground({0.9f, 0.9f, 0.85f, 1});
-             back.SetColor({0.8f, 0.8f, 0.75f, 1});
-             panel.SetColor({0.1f, 0.3f, 0.5f, 0.7f});
-         }},
+        {"a theme switch", [&] { board.SwitchTheme(); }},
         {"a resize to a wider window, with bars", [&] { resize(800, 900); }},
         {"a resize to a smaller window", [&] { resize(360, 640); }},
     };
-    for (const Change& change : changes) {
+    for (const still_scene::Change& change : changes) {
         SCOPED_TRACE(change.what);
         for (int i = 0; i < 20; ++i) move();
         PresentAndSpoil();
