@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifndef __EMSCRIPTEN__
+#include <SDL_opengl.h>
+#endif
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include "engine/render/FontCache.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderUnit.h"
+#include "engine/render/RendererChoice.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/ScreenTexture.h"
 #include "engine/render/ShapeCache.h"
@@ -49,6 +53,41 @@ SDL_Color ToSdl(Color color) {
 }
 
 void Fail(const std::string& what) { log::Error("renderer: " + what + ": " + SDL_GetError()); }
+
+#ifndef __EMSCRIPTEN__
+// The GL_RENDERER text of the context an OpenGL renderer has just made current; empty without one.
+std::string GlRendererText() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const GLubyte*(GLAPIENTRY*)(GLenum);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* text = getString ? getString(GL_RENDERER) : nullptr;
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+#endif
+
+// The accelerated renderer SDL gave a window, or the software renderer in its place where that
+// draws the same frames for a fraction of the CPU (see SoftwareDrawsCheaper). The browser's WebGL
+// is what the page has, whatever draws it.
+SDL_Renderer* CheaperOf(SDL_Window* window, SDL_Renderer* accelerated) {
+#ifdef __EMSCRIPTEN__
+    (void)window;
+    return accelerated;
+#else
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(accelerated, &info) != 0 || !info.name) return accelerated;
+    const std::string driver = info.name;
+    const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const std::string glRenderer = GlRendererText();
+    if (!SoftwareDrawsCheaper(driver, glRenderer, hint && *hint)) return accelerated;
+    SDL_DestroyRenderer(accelerated);
+    if (SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) {
+        log::Info("renderer: software instead of " + driver + " on \"" + glRenderer +
+                  "\", which draws on the CPU (SDL_RENDER_DRIVER chooses another)");
+        return software;
+    }
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+#endif
+}
 }  // namespace
 
 Renderer& Renderer::Main() {
@@ -120,6 +159,7 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
         if (driver == "x11" || driver == "offscreen")
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         _sdl = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (_sdl) _sdl = CheaperOf(_window, _sdl);
         if (!_sdl) _sdl = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
         if (!_sdl) {
             Fail("window renderer");
