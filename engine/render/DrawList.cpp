@@ -20,14 +20,6 @@ SDL_Rect Reach(const DrawList::Command& c) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void Unite(SDL_Rect& into, const SDL_Rect& r) {
-    if (into.w <= 0 || into.h <= 0) {
-        into = r;
-        return;
-    }
-    SDL_UnionRect(&into, &r, &into);
-}
-
 // A straight copy drawn at a size other than its texture's, through `stretch`; false when it is
 // drawn at its own size (or cannot be stretched here), and is copied as it is.
 bool CopyScaled(StretchBuffer& stretch, const DrawList::Command& c, const SDL_Rect* clip) {
@@ -51,21 +43,24 @@ void DrawList::Forget(const SDL_Texture* texture) {
         if (c.texture == texture) c.texture = reinterpret_cast<SDL_Texture*>(&gone);
 }
 
-std::optional<SDL_Rect> DrawList::Damage(const DrawList& before, SDL_Point screen) const {
+std::optional<DamageRegion> DrawList::Damage(const DrawList& before, SDL_Point screen) const {
     if (_commands.size() != before._commands.size()) return std::nullopt;
-    SDL_Rect damage{0, 0, 0, 0};
+    const SDL_Rect all{0, 0, screen.x, screen.y};
+    DamageRegion damage;
+    auto add = [&](const Command& c) {
+        const SDL_Rect reach = Reach(c);
+        SDL_Rect onScreen{};
+        if (SDL_IntersectRect(&reach, &all, &onScreen)) damage.Add(onScreen);
+    };
     for (size_t i = 0; i < _commands.size(); ++i) {
         const Command& now = _commands[i];
         const Command& then = before._commands[i];
         if (now == then) continue;
         if (now.kind == Command::Kind::Clear || then.kind == Command::Kind::Clear) return std::nullopt;
-        Unite(damage, Reach(now));
-        Unite(damage, Reach(then));
+        add(now);
+        add(then);
     }
-    const SDL_Rect all{0, 0, screen.x, screen.y};
-    SDL_Rect clipped{0, 0, 0, 0};
-    if (damage.w > 0 && damage.h > 0 && !SDL_IntersectRect(&damage, &all, &clipped)) clipped = {0, 0, 0, 0};
-    return clipped;
+    return damage;
 }
 
 bool DrawList::StretchesAcross(const SDL_Rect& clip, size_t first) const {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/render/DamageRegion.h"
+
 namespace eng {
 
 class StretchBuffer;
@@ -52,10 +54,10 @@ public:
     size_t Size() const { return _commands.size(); }
     const std::vector<Command>& Commands() const { return _commands; }
 
-    // The pixels that differ between this list drawn and `before` drawn, as one rectangle within
-    // the screen; an empty rectangle when nothing does, nullopt when the lists are too different
-    // to say (another length, a clear that changed).
-    std::optional<SDL_Rect> Damage(const DrawList& before, SDL_Point screen) const;
+    // The pixels that differ between this list drawn and `before` drawn, as a few rectangles
+    // within the screen; an empty region when nothing does, nullopt when the lists are too
+    // different to say (another length, a clear that changed).
+    std::optional<DamageRegion> Damage(const DrawList& before, SDL_Point screen) const;
     // Whether a command from `first` on is a copy scaled past what a stretch buffer takes that
     // crosses the edge of `clip`: drawn within that clip, it would not give the pixels it gives
     // drawn whole.

@@ -216,7 +216,7 @@ void Renderer::Shutdown() {
     _stretch.reset();
     _screen.reset();
     _keepsPixels = false;
-    _shownPart.reset();
+    _unshown.reset();
     _list.Reset();
     _drawn.Reset();
     _invalid = true;
@@ -276,9 +276,9 @@ bool Renderer::RenderFrame() {
 
 bool Renderer::Draw() {
     const SDL_Point screen{_size.x, _size.y};
-    std::optional<SDL_Rect> damage;
+    std::optional<DamageRegion> damage;
     if (!_invalid) damage = _list.Damage(_drawn, screen);
-    if (damage && damage->w <= 0) return false;
+    if (damage && damage->Empty()) return false;
     // Whether the target still holds the frame drawn before, for this one to be drawn in part.
     bool kept = _keepsPixels;
     if (_screen) {
@@ -294,24 +294,41 @@ bool Renderer::Draw() {
     const int64_t all = int64_t(_size.x) * _size.y;
     // What stays still comes from the layer, exactly the pixels its commands would draw.
     const size_t layered = _layer ? _layer->Prepare(_list, _drawn, screen) : 0;
-    const bool part = damage && kept && double(damage->w) * damage->h < PartialShare * double(all) &&
-                      !(_stretch && _list.StretchesAcross(*damage, layered));
-    const SDL_Rect* clip = part ? &*damage : nullptr;
+    const bool part = damage && kept && double(damage->Area()) < PartialShare * double(all) &&
+                      !(_stretch && std::any_of(damage->begin(), damage->end(), [&](const SDL_Rect& r) {
+                          return _list.StretchesAcross(r, layered);
+                      }));
     const bool bars = _fit.Letterboxed(_drawable);
     const SDL_Color barColor = ToSdl({_barColor.r, _barColor.g, _barColor.b, 1});
-    // Drawn straight into the window, a whole frame paints the bars too (a clear ignores the
-    // viewport); one drawn in part leaves them as they are.
-    if (bars && !part && !_screen) {
-        SDL_SetRenderDrawColor(_sdl, barColor.r, barColor.g, barColor.b, 255);
-        SDL_RenderClear(_sdl);
+    // Each rectangle is drawn from the layer (or the opening clear) up, so a command reaching two
+    // of them is drawn in each, clipped, and never over its own pixels.
+    auto drawWithin = [&](const SDL_Rect* clip) {
+        if (layered > 0) _layer->Draw(clip);
+        _list.Execute(_sdl, clip, _stretch.get(), layered);
+    };
+    if (part) {
+        for (const SDL_Rect& r : *damage) drawWithin(&r);
+    } else {
+        // Drawn straight into the window, a whole frame paints the bars too (a clear ignores the
+        // viewport); one drawn in part leaves them as they are.
+        if (bars && !_screen) {
+            SDL_SetRenderDrawColor(_sdl, barColor.r, barColor.g, barColor.b, 255);
+            SDL_RenderClear(_sdl);
+        }
+        drawWithin(nullptr);
     }
-    if (layered > 0) _layer->Draw(clip);
-    _list.Execute(_sdl, clip, _stretch.get(), layered);
     if (_screen) _screen->Show(bars ? &barColor : nullptr);
-    _lastDrawnPixels = part ? int64_t(damage->w) * damage->h : all;
-    _shownPart = part && _keepsPixels && _window ? std::optional(SDL_Rect{damage->x + _fit.origin.x, damage->y + _fit.origin.y,
-                                                                        damage->w, damage->h})
-                                                 : std::nullopt;
+    _lastDrawnPixels = part ? damage->Area() : all;
+    if (!part || !_keepsPixels || !_window) {
+        _unshown.reset();
+    } else if (_unshown) {
+        // Frames drawn and not yet presented (a screenshot's) go to the window with this one.
+        for (SDL_Rect r : *damage) {
+            r.x += _fit.origin.x;
+            r.y += _fit.origin.y;
+            _unshown->Add(r);
+        }
+    }
     _lastLayerCommands = layered;
     std::swap(_list, _drawn);
     _invalid = false;
@@ -388,10 +405,12 @@ void Renderer::SortAndDraw(const View& view) {
 
 void Renderer::Present() {
     if (!_sdl || !_window) return;
-    // A frame drawn in part into the window's own surface: only its rectangle goes to the screen.
-    if (_shownPart) {
+    // Frames drawn in part into the window's own surface: only their rectangles go to the screen.
+    const std::optional<DamageRegion> unshown = _unshown;
+    _unshown.emplace();
+    if (unshown && !unshown->Empty()) {
         SDL_RenderFlush(_sdl);
-        if (SDL_UpdateWindowSurfaceRects(_window, &*_shownPart, 1) == 0) return;
+        if (SDL_UpdateWindowSurfaceRects(_window, unshown->begin(), int(unshown->Size())) == 0) return;
     }
     SDL_RenderPresent(_sdl);
 }

@@ -142,7 +142,9 @@ private:
     std::unique_ptr<StaticLayer> _layer;      // where the renderer draws into textures
     std::unique_ptr<ScreenTexture> _screen;   // an accelerated window's frame, kept between presents
     bool _keepsPixels = false;                // the target itself keeps the frame drawn last
-    std::optional<SDL_Rect> _shownPart;       // what a software window's next present must show
+    // What a software window's next present must show: the rectangles drawn since the last one,
+    // or, when nullopt, the whole window.
+    std::optional<DamageRegion> _unshown;
     std::vector<Camera*> _cameras;   // reused every frame
     std::vector<Item> _items;        // reused every frame
     DrawList _list;                  // this frame's drawing, being recorded

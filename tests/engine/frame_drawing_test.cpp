@@ -415,12 +415,14 @@ TEST(DrawListDamage, CoversWhatChangedAndForgetsDestroyedTextures) {
     fill(before, 50, second);
     fill(now, 50, second);
     ASSERT_TRUE(now.Damage(before, screen));
-    EXPECT_EQ(now.Damage(before, screen)->w, 0);
+    EXPECT_TRUE(now.Damage(before, screen)->Empty());
 
     // A move: the old and the new place, with a margin, and nothing else.
     fill(now, 60, second);
-    const auto moved = now.Damage(before, screen);
-    ASSERT_TRUE(moved);
+    const auto movedRegion = now.Damage(before, screen);
+    ASSERT_TRUE(movedRegion);
+    ASSERT_EQ(movedRegion->Size(), 1u);
+    const SDL_Rect* moved = movedRegion->begin();
     EXPECT_LE(moved->x, 50);
     EXPECT_GE(moved->x + moved->w, 80);
     EXPECT_LE(moved->y, 500);
@@ -430,8 +432,10 @@ TEST(DrawListDamage, CoversWhatChangedAndForgetsDestroyedTextures) {
     // The shown list forgets a destroyed texture: an equal pointer in a later frame is another one.
     fill(now, 50, second);
     before.Forget(first);
-    const auto forgotten = now.Damage(before, screen);
-    ASSERT_TRUE(forgotten);
+    const auto forgottenRegion = now.Damage(before, screen);
+    ASSERT_TRUE(forgottenRegion);
+    ASSERT_EQ(forgottenRegion->Size(), 1u);
+    const SDL_Rect* forgotten = forgottenRegion->begin();
     EXPECT_LE(forgotten->x, 200);
     EXPECT_GE(forgotten->x + forgotten->w, 240);
 

@@ -151,6 +151,94 @@ TEST_P(WindowFrameTest, AFrameDrawnInPartInAWindowIsTheFrameDrawnWhole) {
     }
 }
 
+// Several changes at once, each redrawn in a rectangle of its own over the still layer: far
+// apart, overlapping, one crossing another's place, more of them than the rectangles kept, and a
+// translucent shape drawn over two of them. Every frame drawn in part lands on the frame before,
+// so a pixel drawn wrong in any of them (a shape blended twice, a rectangle not shown) stays
+// until the moment compared with the frame drawn whole.
+TEST_P(WindowFrameTest, SeveralChangesDrawnInPartInAWindowAreTheFrameDrawnWhole) {
+    struct Mover {
+        Shape shape;
+        Vec2 size;
+        Vec3 at;
+        Vec3 step;  // world units a frame, over a path of 40 frames that starts again
+        float alpha;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Mover> movers;
+        bool coveredOver;  // a translucent panel drawn over the middle of the screen, above them
+        double share;      // of the screen, at most drawn again a frame
+    };
+    const std::vector<Mover> grid = [] {
+        std::vector<Mover> discs;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 3; ++column)
+                discs.push_back({Shape::Disc, {0.4f, 0.4f}, {-2 + 2.f * float(column), -3.5f + 2.5f * float(row), 0},
+                                 {0.004f * float(column + 1), 0.003f * float(row + 1), 0}, 1});
+        return discs;
+    }();
+    const Case cases[] = {
+        {"two changes far apart",
+         {{Shape::Disc, {0.6f, 0.6f}, {-2, 4, 0}, {0.03f, 0, 0}, 1},
+          {Shape::Glow, {0.7f, 0.7f}, {2, -4, 0}, {-0.03f, 0.01f, 0}, 0.8f}},
+         false, 0.05},
+        {"overlapping changes",
+         {{Shape::Disc, {0.8f, 0.8f}, {0, 0, 0}, {0.02f, 0, 0}, 0.9f},
+          {Shape::Glow, {1, 1}, {0.2f, 0.1f, 0}, {0, 0.02f, 0}, 0.6f}},
+         false, 0.1},
+        {"a change that crosses another's rectangle",
+         {{Shape::Rect, {5, 0.15f}, {0, 1.8f, 0}, {0, -0.12f, 0}, 0.7f},
+          {Shape::Disc, {0.7f, 0.7f}, {1, -0.6f, 0}, {0.01f, 0, 0}, 1},
+          {Shape::Ring, {0.6f, 0.6f}, {-2, -4, 0}, {0.01f, 0, 0}, 1}},
+         false, 0.1},
+        {"more changes than the rectangles kept", grid, false, 0.15},
+        {"a translucent shape over two of them",
+         {{Shape::Disc, {0.6f, 0.6f}, {-1.5f, 2, 0}, {0.02f, 0, 0}, 1},
+          {Shape::Disc, {0.6f, 0.6f}, {1.5f, -2, 0}, {-0.02f, 0, 0}, 0.8f}},
+         true, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        still_scene::AddShape(Shape::Rect, {6, 10}, {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0});
+        still_scene::AddShape(Shape::RoundedRect, {4, 3}, {0.2f, 0.6f, 0.9f, 0.7f}, {0, 1, 0});
+        constexpr size_t stillRun = 3;  // the clear and the two shapes above
+        std::vector<SpriteRenderer*> movers;
+        for (const Mover& m : c.movers)
+            movers.push_back(&still_scene::AddShape(m.shape, m.size, {0.9f, 0.3f, 0.2f, m.alpha}, m.at));
+        if (c.coveredOver)
+            still_scene::AddShape(Shape::RoundedRect, {5, 6}, {1, 1, 0.9f, 0.5f}, {0, 0, 0}).SetSortingOrder(1);
+        int step = 0;
+        auto move = [&] {
+            ++step;
+            for (size_t i = 0; i < movers.size(); ++i)
+                movers[i]->transform().SetPosition(c.movers[i].at + c.movers[i].step * float(step % 40));
+            Time().Advance(0.016f);
+            return Renderer::Main().RenderFrame();
+        };
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            for (int i = 0; i < 20; ++i) {
+                ASSERT_TRUE(move());
+                PresentAndSpoil();
+            }
+            ASSERT_TRUE(move());
+            ASSERT_EQ(Renderer::Main().LastLayerCommands(), stillRun);
+            const Int2 size = Renderer::Main().ScreenSize();
+            EXPECT_LT(Renderer::Main().LastDrawnPixels(), int64_t(c.share * size.x * size.y)) << "drawn whole";
+            const std::vector<uint8_t> part = ReadScreen();
+            PresentAndSpoil();
+            Renderer::Main().Invalidate();
+            ASSERT_TRUE(Renderer::Main().RenderFrame());
+            EXPECT_EQ(LargestDifference(part, ReadScreen()), 0);
+            PresentAndSpoil();
+        }
+        SceneManager::Reset();
+        still_scene::AddCamera();
+        Renderer::Main().Invalidate();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, WindowFrameTest, ::testing::Values("software", "opengl", "opengles2"),
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
