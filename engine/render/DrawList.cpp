@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/PixelCompositor.h"
 #include "engine/render/StretchBuffer.h"
 
 namespace eng {
@@ -86,8 +87,9 @@ size_t DrawList::SameOpening(const DrawList& before) const {
 }
 
 void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* stretch, size_t first,
-                       size_t last) const {
+                       size_t last, PixelCompositor* pixels) const {
     SDL_RenderSetClipRect(sdl, clip);
+    if (pixels && !pixels->Begin(clip)) pixels = nullptr;
     last = std::min(last, _commands.size());
     for (size_t i = first; i < last; ++i) {
         const Command& c = _commands[i];
@@ -99,12 +101,20 @@ void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* s
         }
         switch (c.kind) {
             case Command::Kind::Clear:
+                if (pixels) {
+                    pixels->Fill(nullptr, {c.r, c.g, c.b, c.a}, false);
+                    break;
+                }
                 // As a rectangle over everything, so that it stays inside a redraw's clip.
                 SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
                 SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
                 SDL_RenderFillRect(sdl, nullptr);
                 break;
             case Command::Kind::Fill:
+                if (pixels) {
+                    pixels->Fill(&c.dst, {c.r, c.g, c.b, c.a}, c.a != 255);
+                    break;
+                }
                 // An opaque rectangle replaces the pixels under it: without blending, the software
                 // renderer fills it many times faster.
                 SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -112,6 +122,8 @@ void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* s
                 SDL_RenderFillRectF(sdl, &c.dst);
                 break;
             case Command::Kind::Copy:
+                if (pixels && c.angle == 0 && !c.mirrored && pixels->Copy(c.texture, c.dst, {c.r, c.g, c.b, c.a}))
+                    break;
                 if (stretch && c.angle == 0 && !c.mirrored && CopyScaled(*stretch, c, clip)) break;
                 SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(c.texture, c.a);

@@ -10,6 +10,7 @@
 namespace eng {
 
 class StretchBuffer;
+class PixelCompositor;
 
 // One frame's drawing, recorded before any pixel is touched. Comparing it with the frame before
 // tells what changed on screen: nothing (the frame need not be drawn at all), a few rectangles
@@ -66,9 +67,10 @@ public:
     size_t SameOpening(const DrawList& before) const;
     // Draws the commands from `first` up to (not including) `last`, all of them by default; with
     // a clip, only the pixels inside it change. With `stretch` (the software renderer), scaled
-    // copies go through it.
+    // copies go through it; with `pixels`, what it can draw into the target's own pixels is drawn
+    // there, the rest by SDL.
     void Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* stretch = nullptr, size_t first = 0,
-                 size_t last = SIZE_MAX) const;
+                 size_t last = SIZE_MAX, PixelCompositor* pixels = nullptr) const;
 
 private:
     std::vector<Command> _commands;

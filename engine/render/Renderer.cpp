@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/FontCache.h"
+#include "engine/render/PixelCompositor.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderUnit.h"
 #include "engine/render/RendererChoice.h"
@@ -184,6 +185,7 @@ bool Renderer::Init(int width, int height, bool headless, const std::string& tit
     const bool software = known && (info.flags & SDL_RENDERER_SOFTWARE);
     const bool targets = known && (info.flags & SDL_RENDERER_TARGETTEXTURE);
     if (software && targets) _stretch = std::make_unique<StretchBuffer>(_sdl);
+    if (software) _pixels = std::make_unique<PixelCompositor>(_sdl, _target, _window);
     // The offscreen surface and a software renderer's window surface are memory SDL keeps for us:
     // a frame stays there until the next is drawn over it. An accelerated window's back buffer is
     // undefined after a present, so its frames are kept in a texture instead.
@@ -214,6 +216,7 @@ void Renderer::Shutdown() {
     _fonts.reset();
     _layer.reset();
     _stretch.reset();
+    _pixels.reset();
     _screen.reset();
     _keepsPixels = false;
     _unshown.reset();
@@ -304,7 +307,7 @@ bool Renderer::Draw() {
     // of them is drawn in each, clipped, and never over its own pixels.
     auto drawWithin = [&](const SDL_Rect* clip) {
         if (layered > 0) _layer->Draw(clip);
-        _list.Execute(_sdl, clip, _stretch.get(), layered);
+        _list.Execute(_sdl, clip, _stretch.get(), layered, SIZE_MAX, _pixels.get());
     };
     if (part) {
         for (const SDL_Rect& r : *damage) drawWithin(&r);

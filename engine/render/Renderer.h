@@ -44,6 +44,7 @@ class Camera;
 class RenderUnit;
 class Renderable;
 class StretchBuffer;
+class PixelCompositor;
 class StaticLayer;
 class ScreenTexture;
 
@@ -139,6 +140,7 @@ private:
     std::unique_ptr<TextureCache> _textures;
     std::unique_ptr<FontCache> _fonts;
     std::unique_ptr<StretchBuffer> _stretch;  // the software renderer's only
+    std::unique_ptr<PixelCompositor> _pixels;  // likewise
     std::unique_ptr<StaticLayer> _layer;      // where the renderer draws into textures
     std::unique_ptr<ScreenTexture> _screen;   // an accelerated window's frame, kept between presents
     bool _keepsPixels = false;                // the target itself keeps the frame drawn last

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/render/PixelCompositor.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShapeRaster.h"
 
@@ -108,7 +109,7 @@ SDL_Texture* ShapeCache::Texture(int w, int h) {
         _spares.erase(_spares.begin() + ptrdiff_t(i));
         return texture;
     }
-    SDL_Texture* texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, PixelCompositor::ReadableAccess(_sdl), w, h);
     if (!texture) return nullptr;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);

@@ -1,0 +1,230 @@
+#include "engine/render/PixelCompositor.h"
+
+#include <algorithm>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace eng {
+
+namespace {
+
+// Pixels are 32-bit words, alpha (or the unused byte) on top, then red, green, blue.
+constexpr uint32_t ColourBits = 0x00FFFFFF;
+
+uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+
+// An unmodulated texel over a pixel as SDL's per-pixel-alpha blitter does it: shifts by 8 where
+// a division by 255 would be exact, so a half-covered pixel ends a little darker; a clear texel
+// leaves the pixel as it was and an opaque one replaces it whole.
+uint32_t Over(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 0xFF) return s;
+    uint32_t out = (((a * 0xFF) >> 8) + ((Channel(d, 24) * (0xFF - a)) >> 8)) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= (((Channel(s, shift) * a) >> 8) + ((Channel(d, shift) * (0xFF - a)) >> 8)) << shift;
+    return out;
+}
+
+// The modulation of a texel by colour and alpha, then its blend, as SDL's generic blitter does it
+// (exact divisions by 255, colour premultiplied by the modulated alpha). `m` holds the modulation
+// as a pixel; `keep` is the target's alpha mask (the generic blitter writes 0 where it has none).
+uint32_t Modulated(uint32_t s, uint32_t d, uint32_t m, uint32_t keep) {
+    const uint32_t a = Channel(s, 24) * Channel(m, 24) / 0xFF;
+    uint32_t out = ((a + (0xFF - a) * Channel(d, 24) / 0xFF) << 24) & keep;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t c = Channel(s, shift) * Channel(m, shift) / 0xFF * a / 0xFF;
+        out |= (c + (0xFF - a) * Channel(d, shift) / 0xFF) << shift;
+    }
+    return out;
+}
+
+// A translucent fill: `p` is the colour premultiplied by its alpha, with that alpha on top.
+uint32_t Faded(uint32_t d, uint32_t p, uint32_t inverse, uint32_t keep) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= (inverse * Channel(d, shift) / 0xFF + Channel(p, shift)) << shift;
+    return out & (keep | ColourBits);
+}
+
+#ifdef __SSE2__
+// Exact x / 255 for every 16-bit x.
+__m128i Div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(0x8081))), 7); }
+
+// Each pixel's top byte in all four of its 16-bit lanes (two pixels a register).
+__m128i SpreadAlpha(__m128i v) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// 255 in the top lane of each pixel, 0 in the others.
+__m128i AlphaLanes() { return _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0); }
+
+__m128i OverHalf(__m128i s, __m128i d) {
+    const __m128i a = SpreadAlpha(s);
+    const __m128i inverse = _mm_xor_si128(a, _mm_set1_epi16(0xFF));
+    const __m128i top = _mm_srli_epi16(_mm_mullo_epi16(s, _mm_or_si128(a, AlphaLanes())), 8);
+    return _mm_add_epi16(top, _mm_srli_epi16(_mm_mullo_epi16(d, inverse), 8));
+}
+
+__m128i Over4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i blended = _mm_packus_epi16(OverHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                             OverHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+    const __m128i opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(0xFF));
+    const __m128i out = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, blended));
+    return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+}
+
+__m128i ModulatedHalf(__m128i s, __m128i d, __m128i m) {
+    const __m128i tinted = Div255(_mm_mullo_epi16(s, m));
+    const __m128i a = SpreadAlpha(tinted);
+    const __m128i premultiplied = Div255(_mm_mullo_epi16(tinted, _mm_or_si128(a, AlphaLanes())));
+    const __m128i inverse = _mm_xor_si128(a, _mm_set1_epi16(0xFF));
+    return _mm_add_epi16(premultiplied, Div255(_mm_mullo_epi16(d, inverse)));
+}
+
+__m128i Modulated4(__m128i s, __m128i d, __m128i m16, __m128i keep) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i out =
+        _mm_packus_epi16(ModulatedHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), m16),
+                         ModulatedHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), m16));
+    return _mm_and_si128(out, keep);
+}
+
+__m128i Faded4(__m128i d, __m128i p16, __m128i inverse, __m128i keep) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse)), p16);
+    const __m128i hi = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse)), p16);
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), keep);
+}
+
+__m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// A pixel spread over the four 16-bit lanes of each half of a register.
+__m128i Lanes(uint32_t p) { return _mm_unpacklo_epi8(_mm_set1_epi32(int(p)), _mm_setzero_si128()); }
+#endif
+
+void OverRow(const uint32_t* s, uint32_t* d, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= n; i += 4) Store(d + i, Over4(Load(s + i), Load(d + i)));
+#endif
+    for (; i < n; ++i) d[i] = Over(s[i], d[i]);
+}
+
+void ModulatedRow(const uint32_t* s, uint32_t* d, int n, uint32_t m, uint32_t keep) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i m16 = Lanes(m), keep4 = _mm_set1_epi32(int(keep | ColourBits));
+    for (; i + 4 <= n; i += 4) Store(d + i, Modulated4(Load(s + i), Load(d + i), m16, keep4));
+#endif
+    for (; i < n; ++i) d[i] = Modulated(s[i], d[i], m, keep);
+}
+
+void FadedRow(uint32_t* d, int n, uint32_t p, uint32_t inverse, uint32_t keep) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i p16 = Lanes(p), inverse16 = _mm_set1_epi16(short(inverse));
+    const __m128i keep4 = _mm_set1_epi32(int(keep | ColourBits));
+    for (; i + 4 <= n; i += 4) Store(d + i, Faded4(Load(d + i), p16, inverse16, keep4));
+#endif
+    for (; i < n; ++i) d[i] = Faded(d[i], p, inverse, keep);
+}
+
+}  // namespace
+
+SDL_TextureAccess PixelCompositor::ReadableAccess(SDL_Renderer* sdl) {
+    SDL_RendererInfo info{};
+    const bool software = sdl && SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    return software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+}
+
+bool PixelCompositor::Begin(const SDL_Rect* clip) {
+    _target = nullptr;
+    if (SDL_GetRenderTarget(_sdl)) return false;
+    // What SDL has queued lands first; after a resize this also lets the renderer take the
+    // window's new surface before it is asked for here.
+    SDL_RenderFlush(_sdl);
+    SDL_Surface* surface = _surface ? _surface : _window ? SDL_GetWindowSurface(_window) : nullptr;
+    if (!surface || SDL_MUSTLOCK(surface) || !surface->pixels) return false;
+    const uint32_t format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(_sdl, &viewport);
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    SDL_Rect area{};
+    if (!SDL_IntersectRect(&viewport, &whole, &area)) area = {0, 0, 0, 0};
+    if (clip) {
+        const SDL_Rect moved{clip->x + viewport.x, clip->y + viewport.y, clip->w, clip->h};
+        if (!SDL_IntersectRect(&moved, &area, &area)) area = {0, 0, 0, 0};
+    }
+    _target = surface;
+    _alpha = format == SDL_PIXELFORMAT_ARGB8888;
+    _origin = {viewport.x, viewport.y};
+    _size = {viewport.w, viewport.h};
+    _clip = area;
+    return true;
+}
+
+bool PixelCompositor::Place(SDL_Rect& r) const {
+    r.x += _origin.x;
+    r.y += _origin.y;
+    return SDL_IntersectRect(&r, &_clip, &r) == SDL_TRUE;
+}
+
+void PixelCompositor::Fill(const SDL_FRect* dst, SDL_Color c, bool blend) {
+    // Whole pixels as SDL's renderer takes them: truncated, at least one.
+    SDL_Rect r = dst ? SDL_Rect{int(dst->x), int(dst->y), std::max(int(dst->w), 1), std::max(int(dst->h), 1)}
+                     : SDL_Rect{0, 0, _size.x, _size.y};
+    if (!Place(r)) return;
+    SDL_RenderFlush(_sdl);
+    const uint32_t keep = _alpha ? 0xFF000000 : 0;
+    const uint32_t rgb = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    if (!blend) {
+        const uint32_t colour = (uint32_t(c.a) << 24 & keep) | rgb;
+        for (int y = r.y; y < r.y + r.h; ++y) std::fill_n(Row(r.x, y), r.w, colour);
+        return;
+    }
+    const uint32_t premultiplied = uint32_t(c.a) << 24 | (uint32_t(c.r) * c.a / 0xFF) << 16 |
+                                   (uint32_t(c.g) * c.a / 0xFF) << 8 | uint32_t(c.b) * c.a / 0xFF;
+    for (int y = r.y; y < r.y + r.h; ++y) FadedRow(Row(r.x, y), r.w, premultiplied, 0xFFu - c.a, keep);
+}
+
+bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color c) {
+    uint32_t format = 0;
+    int access = 0, w = 0, h = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+        access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureBlendMode(texture, &blend) != 0 ||
+        blend != SDL_BLENDMODE_BLEND)
+        return false;
+    SDL_Rect r{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    if (r.w != w || r.h != h) return false;
+    const SDL_Point at{r.x + _origin.x, r.y + _origin.y};
+    if (!Place(r)) return true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    // Locking a streaming texture of the software renderer hands over its own surface's pixels.
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+    SDL_RenderFlush(_sdl);
+    const auto source = [&](int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + ptrdiff_t(y - at.y) * pitch) +
+               (r.x - at.x);
+    };
+    const bool tinted = (c.r & c.g & c.b) != 0xFF || c.a != 0xFF;
+    if (!tinted) {
+        for (int y = r.y; y < r.y + r.h; ++y) OverRow(source(y), Row(r.x, y), r.w);
+    } else {
+        const uint32_t m = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+        const uint32_t keep = _alpha ? 0xFF000000 : 0;
+        for (int y = r.y; y < r.y + r.h; ++y) ModulatedRow(source(y), Row(r.x, y), r.w, m, keep);
+    }
+    SDL_UnlockTexture(texture);
+    return true;
+}
+
+}  // namespace eng

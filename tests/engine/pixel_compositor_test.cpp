@@ -1,0 +1,186 @@
+// Commands drawn into a surface's own pixels against the same commands drawn by SDL's software
+// renderer onto an equal surface: every byte must come out the same, or the frames the game
+// shows would drift from the pictures it was drawn to.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+#include "engine/render/PixelCompositor.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr int Width = 64, Height = 48;
+constexpr int TextureW = 20, TextureH = 12;
+
+// Noise with every alpha a texture meets: clear, opaque and everything between.
+uint32_t Noise(uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return state;
+}
+
+uint32_t Texel(uint32_t& state, int i) {
+    const uint32_t rgb = Noise(state) >> 8;
+    static constexpr uint32_t Alphas[] = {0, 255, 1, 128, 254, 37, 200, 255, 0, 90};
+    const uint32_t a = i % 3 == 0 ? Alphas[(i / 3) % 10] : Noise(state) >> 24;
+    return a << 24 | rgb;
+}
+
+// A software renderer over its own surface, with one texture of noise.
+struct Target {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    SDL_Texture* texture = nullptr;
+
+    explicit Target(uint32_t format) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, format);
+        uint32_t state = 7;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) Row(y)[x] = Noise(state);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, PixelCompositor::ReadableAccess(sdl), TextureW,
+                                    TextureH);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        std::vector<uint32_t> texels(TextureW * TextureH);
+        uint32_t seed = 11;
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = Texel(seed, int(i));
+        SDL_UpdateTexture(texture, nullptr, texels.data(), TextureW * 4);
+    }
+    ~Target() {
+        SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
+    uint32_t* Row(int y) const {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+    }
+};
+
+enum class Kind { Clear, Fill, Copy };
+
+struct Case {
+    std::string name;
+    Kind kind;
+    SDL_FRect dst;
+    SDL_Color colour;
+    std::optional<SDL_Rect> clip;
+    std::optional<SDL_Rect> viewport;
+};
+
+const SDL_Color White{255, 255, 255, 255};
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases{
+        {"clear", Kind::Clear, {}, {10, 20, 30, 255}, {}, {}},
+        {"clear within a clip", Kind::Clear, {}, {10, 20, 30, 255}, SDL_Rect{9, 7, 13, 21}, {}},
+        {"opaque fill at fractions", Kind::Fill, {5.5f, 3.2f, 20.7f, 10.9f}, {200, 100, 50, 255}, {}, {}},
+        {"translucent fill", Kind::Fill, {4, 6, 33, 17}, {30, 200, 90, 128}, {}, {}},
+        {"faint fill", Kind::Fill, {0, 0, 64, 48}, {255, 255, 255, 3}, {}, {}},
+        {"thin fill", Kind::Fill, {10.2f, 10.5f, 0.4f, 0.7f}, {90, 90, 250, 160}, {}, {}},
+        {"fill over the edges", Kind::Fill, {-7.5f, 40, 90, 30}, {1, 250, 120, 201}, {}, {}},
+        {"copy", Kind::Copy, {7.6f, 5.2f, 20, 12}, White, {}, {}},
+        {"copy tinted", Kind::Copy, {9, 20, 20, 12}, {200, 128, 64, 255}, {}, {}},
+        {"copy faded", Kind::Copy, {30, 3, 20, 12}, {255, 255, 255, 100}, {}, {}},
+        {"copy tinted and faded", Kind::Copy, {33, 30, 20.9f, 12.5f}, {90, 180, 250, 77}, {}, {}},
+        {"copy one channel off white", Kind::Copy, {2, 2, 20, 12}, {255, 254, 255, 255}, {}, {}},
+        {"copy over the top left", Kind::Copy, {-8.5f, -5, 20, 12}, White, {}, {}},
+        {"copy tinted over the bottom right", Kind::Copy, {55, 40, 20, 12}, {10, 220, 130, 250}, {}, {}},
+        {"copy outside", Kind::Copy, {70, 50, 20, 12}, White, {}, {}},
+        {"copy clipped", Kind::Copy, {8, 6, 20, 12}, White, SDL_Rect{10, 8, 15, 9}, {}},
+        {"copy faded clipped", Kind::Copy, {8, 6, 20, 12}, {255, 255, 255, 140}, SDL_Rect{3, 9, 11, 2}, {}},
+        {"fill clipped", Kind::Fill, {0, 0, 40, 40}, {250, 10, 10, 99}, SDL_Rect{12, 30, 30, 30}, {}},
+        {"clear in a viewport", Kind::Clear, {}, {250, 240, 230, 255}, {}, SDL_Rect{6, 4, 40, 30}},
+        {"copy across a viewport's edge", Kind::Copy, {-4, 22, 20, 12}, White, {}, SDL_Rect{6, 4, 40, 30}},
+        {"copy tinted in a viewport, clipped", Kind::Copy, {30, 1, 20, 12}, {128, 128, 255, 200},
+         SDL_Rect{25, 0, 9, 30}, SDL_Rect{6, 4, 40, 30}},
+        {"translucent fill in a viewport", Kind::Fill, {-3, -3, 20, 50}, {40, 40, 40, 180}, {},
+         SDL_Rect{6, 4, 40, 30}},
+    };
+    return cases;
+}
+
+class PixelCompositorTest : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(PixelCompositorTest, DrawsTheBytesSdlDraws) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Target sdl(GetParam()), own(GetParam());
+        ASSERT_TRUE(sdl.surface && sdl.sdl && sdl.texture && own.surface && own.sdl && own.texture);
+        if (c.viewport) {
+            SDL_RenderSetViewport(sdl.sdl, &*c.viewport);
+            SDL_RenderSetViewport(own.sdl, &*c.viewport);
+        }
+        const SDL_Rect* clip = c.clip ? &*c.clip : nullptr;
+
+        DrawList list;
+        if (c.kind == Kind::Clear) list.Clear(c.colour);
+        if (c.kind == Kind::Fill) list.Fill(c.dst, c.colour);
+        if (c.kind == Kind::Copy) list.Copy(sdl.texture, c.dst, 0, false, c.colour);
+        list.Execute(sdl.sdl, clip);
+        SDL_RenderFlush(sdl.sdl);
+
+        PixelCompositor compositor(own.sdl, own.surface, nullptr);
+        ASSERT_TRUE(compositor.Begin(clip));
+        if (c.kind == Kind::Clear) compositor.Fill(nullptr, c.colour, false);
+        if (c.kind == Kind::Fill) compositor.Fill(&c.dst, c.colour, c.colour.a != 255);
+        if (c.kind == Kind::Copy) ASSERT_TRUE(compositor.Copy(own.texture, c.dst, c.colour));
+
+        int differ = 0;
+        SDL_Point first{-1, -1};
+        uint32_t want = 0, got = 0;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                if (sdl.Row(y)[x] != own.Row(y)[x] && differ++ == 0) {
+                    first = {x, y};
+                    want = sdl.Row(y)[x];
+                    got = own.Row(y)[x];
+                }
+        EXPECT_EQ(differ, 0) << "first at " << first.x << "," << first.y << ": SDL " << std::hex << want
+                             << ", compositor " << got;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PixelCompositorTest,
+                         ::testing::Values(uint32_t(SDL_PIXELFORMAT_ARGB8888), uint32_t(SDL_PIXELFORMAT_RGB888)),
+                         [](const auto& info) {
+                             return info.param == SDL_PIXELFORMAT_ARGB8888 ? std::string("Argb8888")
+                                                                           : std::string("Rgb888");
+                         });
+
+// What it cannot do the same way it leaves to SDL, and says so.
+TEST(PixelCompositor, LeavesScaledCopiesAndUnreadableTargetsToSdl) {
+    Target own(SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(own.sdl && own.texture);
+    PixelCompositor compositor(own.sdl, own.surface, nullptr);
+    ASSERT_TRUE(compositor.Begin(nullptr));
+    EXPECT_FALSE(compositor.Copy(own.texture, {0, 0, 21, 12}, White));
+    EXPECT_FALSE(compositor.Copy(own.texture, {0, 0, 20, 11.5f}, White));
+
+    SDL_Texture* target =
+        SDL_CreateTexture(own.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, TextureW, TextureH);
+    ASSERT_TRUE(target);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    EXPECT_FALSE(compositor.Copy(target, {0, 0, TextureW, TextureH}, White)) << "a texture it cannot read";
+    SDL_SetRenderTarget(own.sdl, target);
+    EXPECT_FALSE(compositor.Begin(nullptr)) << "drawing into a texture";
+    SDL_SetRenderTarget(own.sdl, nullptr);
+    SDL_DestroyTexture(target);
+
+    SDL_Surface* other = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* otherSdl = SDL_CreateSoftwareRenderer(other);
+    PixelCompositor elsewhere(otherSdl, other, nullptr);
+    EXPECT_FALSE(elsewhere.Begin(nullptr)) << "a pixel format it does not draw";
+    SDL_DestroyRenderer(otherSdl);
+    SDL_FreeSurface(other);
+}
+
+}  // namespace
