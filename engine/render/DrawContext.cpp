@@ -45,18 +45,18 @@ bool DrawContext::Project(const Affine& m, Vec2 min, Vec2 size, Quad& q) const {
     return true;
 }
 
-void DrawContext::Blit(SDL_Texture* texture, const Quad& q, float padX, float padY, Color color) {
+void DrawContext::Blit(SDL_Texture* texture, SDL_Point source, const Quad& q, Color color) {
     if (!texture || !(color.a > 0.002f)) return;
-    Copy(texture, q, padX, padY, ToSdl(color));
+    Copy(texture, source, q, ToSdl(color));
 }
 
-void DrawContext::Copy(SDL_Texture* texture, const Quad& q, float padX, float padY, SDL_Color color) {
-    float w = q.width + 2 * padX, h = q.height + 2 * padY;
+void DrawContext::Copy(SDL_Texture* texture, SDL_Point source, const Quad& q, SDL_Color color) {
+    float w = q.width, h = q.height;
     float x = q.center.x - w * 0.5f, y = q.center.y - h * 0.5f;
-    // Within a pixel of the texture's own size, draw it 1:1 on whole pixels: a plain copy is
+    // Within a pixel of the drawn part's own size, draw it 1:1 on whole pixels: a plain copy is
     // sharper than a resample, and much cheaper for the software renderer.
-    int tw = 0, th = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    int tw = source.x, th = source.y;
+    if (tw == 0 || th == 0) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
     if (std::fabs(w - tw) < 1.f && std::fabs(h - th) < 1.f) {
         w = float(tw);
         h = float(th);
@@ -65,7 +65,7 @@ void DrawContext::Copy(SDL_Texture* texture, const Quad& q, float padX, float pa
     }
     const bool straight = std::fabs(q.angle) < 0.01f && !q.mirrored;
     _renderer.List().Copy(texture, SDL_FRect{x, y, w, h}, straight ? 0.f : q.angle, straight ? false : q.mirrored,
-                          color);
+                          color, source);
 }
 
 ShapeCache::Drawing DrawContext::Fit(Shape shape, const Quad& q, float paramPixels, float width, float height) {
@@ -115,7 +115,7 @@ void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color
             const ShapeCache::Drawing whole =
                 Fit(shape, q, paramPixels, std::fmax(1.f, std::round(q.width)), std::fmax(1.f, std::round(q.height)));
             if (const ShapeCache::Raster r = shapes.Tinted(whole, c, frame, moment); r.texture) {
-                Copy(r.texture, Placed(q, whole, r), 0, 0, Untinted);
+                Copy(r.texture, r.Source(), Placed(q, whole, r), Untinted);
                 return;
             }
         }
@@ -132,7 +132,8 @@ void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color
         if (exact.shiftX8 == 8) exact.shiftX8 = 0, x += 1;
         if (exact.shiftY8 == 8) exact.shiftY8 = 0, y += 1;
         if (const ShapeCache::Raster r = shapes.Tinted(exact, c, frame, moment); r.texture) {
-            _renderer.List().Copy(r.texture, SDL_FRect{x, y, float(r.width), float(r.height)}, 0, false, Untinted);
+            _renderer.List().Copy(r.texture, SDL_FRect{x, y, float(r.width), float(r.height)}, 0, false, Untinted,
+                                  r.Source());
             return;
         }
     }
@@ -143,7 +144,7 @@ void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color
     ShapeCache::Raster r = shapes.Tinted(bucket, c, frame, moment);
     const bool baked = r.texture != nullptr;
     if (!baked) r = shapes.Get(bucket, c, frame);
-    if (r.texture) Copy(r.texture, Placed(q, bucket, r), 0, 0, baked ? Untinted : c);
+    if (r.texture) Copy(r.texture, r.Source(), Placed(q, bucket, r), baked ? Untinted : c);
 }
 
 void DrawContext::DrawSprite(const Sprite& sprite, const Affine& m, Vec2 size, Color color, Vec2 pivot,
@@ -152,7 +153,7 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Affine& m, Vec2 size, C
     if (!(color.a > 0.002f) || !Project(m, {-pivot.x * size.x, -pivot.y * size.y}, size, q)) return;
     if (sprite.IsTexture()) {
         const TextureCache::Entry& e = _renderer.Textures().Get(sprite.texture, greyscale);
-        Blit(greyscale ? e.grey : e.texture, q, 0, 0, greyscale ? Grey(color) : color);
+        Blit(greyscale ? e.grey : e.texture, {0, 0}, q, greyscale ? Grey(color) : color);
         return;
     }
     const Color c = greyscale ? Grey(color) : color;
@@ -173,9 +174,10 @@ void DrawContext::DrawSprite(const Sprite& sprite, Vec3 center, Vec2 size, float
     DrawSprite(sprite, Affine::TRS(center, {0, 0, angleDegrees}, Vec3::One()), size, color);
 }
 
-void DrawContext::DrawTexture(SDL_Texture* texture, const Affine& m, Vec2 min, Vec2 size, Color color) {
+void DrawContext::DrawTexture(SDL_Texture* texture, const Affine& m, Vec2 min, Vec2 size, Color color,
+                              SDL_Point source) {
     Quad q;
-    if (texture && Project(m, min, size, q)) Blit(texture, q, 0, 0, color);
+    if (texture && Project(m, min, size, q)) Blit(texture, source, q, color);
 }
 
 }  // namespace eng

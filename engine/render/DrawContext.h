@@ -43,8 +43,10 @@ public:
     // (counter-clockwise as the camera sees it). Particles use this.
     void DrawSprite(const Sprite& sprite, Vec3 center, Vec2 size, float angleDegrees, Color color);
 
-    // A texture over the local rectangle [min, min + size], mapped by `localToWorld`.
-    void DrawTexture(SDL_Texture* texture, const Affine& localToWorld, Vec2 min, Vec2 size, Color color);
+    // A texture (all of it, or its top-left `source` width x height) over the local rectangle
+    // [min, min + size], mapped by `localToWorld`.
+    void DrawTexture(SDL_Texture* texture, const Affine& localToWorld, Vec2 min, Vec2 size, Color color,
+                     SDL_Point source = {0, 0});
 
 private:
     struct Quad {
@@ -55,8 +57,9 @@ private:
         bool mirrored = false;
     };
     bool Project(const Affine& m, Vec2 min, Vec2 size, Quad& quad) const;
-    void Blit(SDL_Texture* texture, const Quad& quad, float padX, float padY, Color color);
-    void Copy(SDL_Texture* texture, const Quad& quad, float padX, float padY, SDL_Color color);
+    // `source`: the part of the texture drawn, as in DrawList::Copy.
+    void Blit(SDL_Texture* texture, SDL_Point source, const Quad& quad, Color color);
+    void Copy(SDL_Texture* texture, SDL_Point source, const Quad& quad, SDL_Color color);
     void DrawShape(Shape shape, const Quad& quad, float paramPixels, Color color);
     static ShapeCache::Drawing Fit(Shape shape, const Quad& q, float paramPixels, float width, float height);
     static Quad Placed(const Quad& q, const ShapeCache::Drawing& d, const ShapeCache::Raster& r);

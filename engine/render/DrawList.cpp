@@ -24,8 +24,8 @@ SDL_Rect Reach(const DrawList::Command& c) {
 // A straight copy drawn at a size other than its texture's, through `stretch`; false when it is
 // drawn at its own size (or cannot be stretched here), and is copied as it is.
 bool CopyScaled(StretchBuffer& stretch, const DrawList::Command& c, const SDL_Rect* clip) {
-    int tw = 0, th = 0;
-    SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+    const SDL_Rect source = c.Source();
+    const int tw = source.w, th = source.h;
     // Whole pixels as SDL's own copy takes them: truncated.
     const SDL_Rect dst{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
     if (dst.w == tw && dst.h == th) return false;
@@ -70,9 +70,8 @@ bool DrawList::StretchesAcross(const SDL_Rect& clip, size_t first) const {
         if (c.kind != Command::Kind::Copy || c.angle != 0 || c.mirrored) continue;
         const SDL_Rect dst{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
         if (StretchBuffer::Takes(dst.w, dst.h)) continue;
-        int tw = 0, th = 0;
-        SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
-        if (dst.w == tw && dst.h == th) continue;
+        const SDL_Rect source = c.Source();
+        if (dst.w == source.w && dst.h == source.h) continue;
         SDL_Rect inside{};
         if (SDL_IntersectRect(&dst, &clip, &inside) && !(inside.w == dst.w && inside.h == dst.h)) return true;
     }
@@ -127,11 +126,15 @@ void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* s
                 if (stretch && c.angle == 0 && !c.mirrored && CopyScaled(*stretch, c, clip)) break;
                 SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(c.texture, c.a);
+            {
+                const SDL_Rect source{0, 0, c.sw, c.sh};
+                const SDL_Rect* part = c.sw && c.sh ? &source : nullptr;
                 if (c.angle == 0 && !c.mirrored)
-                    SDL_RenderCopyF(sdl, c.texture, nullptr, &c.dst);
+                    SDL_RenderCopyF(sdl, c.texture, part, &c.dst);
                 else
-                    SDL_RenderCopyExF(sdl, c.texture, nullptr, &c.dst, c.angle, nullptr,
+                    SDL_RenderCopyExF(sdl, c.texture, part, &c.dst, c.angle, nullptr,
                                       c.mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+            }
                 break;
         }
     }

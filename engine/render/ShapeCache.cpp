@@ -82,53 +82,92 @@ ShapeCache::Raster ShapeCache::Make(const Drawing& d, Key key, SDL_Color colour,
     // coverage x alpha / 255, rounded.
     const uint32_t rgb = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
     for (size_t i = 0; i < count; ++i) pixels[i] = uint32_t((alpha[i] * colour.a + 127) / 255) << 24 | rgb;
-    SDL_Texture* texture = Texture(w, h);
-    if (!texture) return {};
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
+    const Spare texture = Texture(w, h, key.white, frame);
+    if (!texture.texture) return {};
+    const SDL_Rect part{0, 0, w, h};
+    SDL_UpdateTexture(texture.texture, &part, pixels.data(), w * 4);
     ++_rasterisations;
-    const size_t bytes = count * 4;
-    const Raster raster{texture, w, h};
+    const Raster raster{texture.texture, w, h};
     if (_nodes.empty()) {
-        _entries.emplace(key, Entry{raster, bytes, frame});
+        _entries.emplace(key, Entry{raster, texture.width, texture.height, frame});
     } else {
         Entries::node_type node = std::move(_nodes.back());
         _nodes.pop_back();
         node.key() = key;
-        node.mapped() = Entry{raster, bytes, frame};
+        node.mapped() = Entry{raster, texture.width, texture.height, frame};
         _entries.insert(std::move(node));
     }
-    _bytes += bytes;
+    _bytes += texture.Bytes();
     return raster;
 }
 
-SDL_Texture* ShapeCache::Texture(int w, int h) {
+int ShapeCache::TextureSize(int n) {
+    // At most an eighth larger past 32 pixels (a sixteenth past 128), where the memory is.
+    const int step = n <= 32 ? 4 : n <= 128 ? 8 : n <= 512 ? 16 : 32;
+    return (n + step - 1) / step * step;
+}
+
+ShapeCache::Spare ShapeCache::Texture(int rw, int rh, uint8_t kind, uint64_t frame) {
+    // The smallest texture that holds the raster without wasting more than half its size again:
+    // a spare's, or, with the cache full, that of a raster not drawn this frame (the least
+    // recently drawn of those alike). Steady play then makes no texture, whatever sizes a
+    // drawing passes through.
+    const int w = TextureSize(rw), h = TextureSize(rh);
+    const size_t limit = size_t(w) * h * 3 / 2;
+    const auto fits = [&](int tw, int th) { return tw >= rw && th >= rh && size_t(tw) * th <= limit; };
+    size_t best = _spares.size(), bestArea = SIZE_MAX;
     for (size_t i = 0; i < _spares.size(); ++i) {
-        if (_spares[i].width != w || _spares[i].height != h) continue;
-        SDL_Texture* texture = _spares[i].texture;
-        _spareBytes -= size_t(w) * h * 4;
-        _spares.erase(_spares.begin() + ptrdiff_t(i));
-        return texture;
+        const Spare& s = _spares[i];
+        const size_t area = size_t(s.width) * s.height;
+        if (fits(s.width, s.height) && (area < bestArea || (area == bestArea && s.kind == kind))) best = i, bestArea = area;
+    }
+    if (best < _spares.size()) {
+        Spare s = _spares[best];
+        _spareBytes -= s.Bytes();
+        _spares.erase(_spares.begin() + ptrdiff_t(best));
+        return s;
+    }
+    if (_bytes + _spareBytes + size_t(w) * h * 4 > _budget) {
+        auto victim = _entries.end();
+        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+            const Entry& e = it->second;
+            if (e.lastUsed >= frame || !fits(e.textureWidth, e.textureHeight)) continue;
+            const size_t area = size_t(e.textureWidth) * e.textureHeight;
+            const size_t bestSoFar = victim == _entries.end() ? SIZE_MAX
+                                                              : size_t(victim->second.textureWidth) * victim->second.textureHeight;
+            if (area < bestSoFar || (area == bestSoFar && e.lastUsed < victim->second.lastUsed)) victim = it;
+        }
+        if (victim != _entries.end()) {
+            const Spare s{victim->second.raster.texture, victim->second.textureWidth, victim->second.textureHeight,
+                          victim->first.white};
+            Renderer::Forget(s.texture);
+            _bytes -= s.Bytes();
+            Entries::node_type node = _entries.extract(victim);
+            if (_nodes.size() < KeptNodes) _nodes.push_back(std::move(node));
+            return s;
+        }
     }
     SDL_Texture* texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, PixelCompositor::ReadableAccess(_sdl), w, h);
-    if (!texture) return nullptr;
+    if (!texture) return {nullptr, 0, 0, kind};
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return texture;
+    return {texture, w, h, kind};
 }
 
 void ShapeCache::Drop(Entries::iterator it) {
     const Raster r = it->second.raster;
-    const size_t bytes = it->second.bytes;
+    const Spare spare{r.texture, it->second.textureWidth, it->second.textureHeight, it->first.white};
+    const size_t bytes = spare.Bytes();
     Renderer::Forget(r.texture);
     _bytes -= bytes;
     // The oldest spares make room for the newest: sizes in use now are the likeliest again.
     while (!_spares.empty() && (_spares.size() >= KeptSpares || _spareBytes + bytes > SpareBudget())) {
         SDL_DestroyTexture(_spares.front().texture);
-        _spareBytes -= size_t(_spares.front().width) * _spares.front().height * 4;
+        _spareBytes -= _spares.front().Bytes();
         _spares.erase(_spares.begin());
     }
     if (bytes <= SpareBudget()) {
-        _spares.push_back({r.texture, r.width, r.height});
+        _spares.push_back(spare);
         _spareBytes += bytes;
     } else {
         SDL_DestroyTexture(r.texture);

@@ -15,7 +15,8 @@ namespace eng {
 // are dropped once the cache grows past it, and past a ceiling an eighth above it every entry not
 // drawn this frame (a higher ceiling keeps megabytes of rasters that are seldom drawn again: a
 // run of play rasterises no less with it). The textures of dropped rasters are kept, up to
-// another eighth of the budget, for new rasters of their size. Two kinds of raster:
+// another eighth of the budget, for new rasters that fit in them; with the cache full, a new
+// raster takes the texture of one not drawn this frame. Two kinds of raster:
 //  - white, with the shape's coverage as alpha, tinted while drawing: one per (shape, size
 //    bucket, parameter, turn), for drawings that change from frame to frame (a punch, a fade);
 //  - tinted, with the colour and alpha baked in, at the exact size: one per drawing that stays
@@ -31,9 +32,12 @@ public:
     ShapeCache(const ShapeCache&) = delete;
     ShapeCache& operator=(const ShapeCache&) = delete;
 
+    // The raster lies in the top-left width x height pixels of its texture, which may be a few
+    // pixels larger (see TextureSize); the rest of the texture is never drawn.
     struct Raster {
         SDL_Texture* texture = nullptr;  // null when SDL cannot make one
         int width = 0, height = 0;       // pixels, padding included
+        SDL_Point Source() const { return {width, height}; }
     };
     struct Drawing {
         Shape shape;
@@ -52,6 +56,10 @@ public:
     // again at the same moment (a screenshot) is no sign of a drawing that stays.
     Raster Tinted(const Drawing& d, SDL_Color colour, uint64_t frame, uint64_t moment);
     void Trim(uint64_t frame);
+
+    // The size of the texture made for a raster of n pixels: a little larger, in steps, so that a
+    // drawing whose size animates finds a texture of a raster dropped before it.
+    static int TextureSize(int n);
 
     size_t Count() const { return _entries.size(); }
     // Rasters and the spare textures kept for new ones.
@@ -79,7 +87,7 @@ private:
     };
     struct Entry {
         Raster raster;
-        size_t bytes;
+        int textureWidth, textureHeight;
         uint64_t lastUsed;
     };
     // Drawings asked for tinted and not made yet, by the frame they were last asked in. Fixed
@@ -89,14 +97,19 @@ private:
         uint64_t moment = 0;
     };
     using Entries = std::unordered_map<Key, Entry, KeyHash>;
-    // A texture of a dropped raster, kept for the next raster of its size: balls of one size
-    // come and go all through a move, and SDL allocates for every texture it makes.
+    // A texture of a dropped raster, kept for the next raster of its size and kind: balls of one
+    // size come and go all through a move, and SDL allocates for every texture it makes, and
+    // again the first time a texture is drawn with another kind of blit than before.
     struct Spare {
         SDL_Texture* texture;
-        int width, height;
+        int width, height;  // the texture's
+        uint8_t kind;       // Key::white of the raster it last held
+        size_t Bytes() const { return size_t(width) * height * 4; }
     };
     Raster Make(const Drawing& d, Key key, SDL_Color colour, uint64_t frame);
-    SDL_Texture* Texture(int w, int h);
+    // A texture that holds a w x h raster: a spare, one taken from a raster not drawn in `frame`,
+    // or a new one of TextureSize.
+    Spare Texture(int w, int h, uint8_t kind, uint64_t frame);
     void Drop(Entries::iterator it);
     size_t Ceiling() const { return _budget + _budget / 4; }
     size_t SpareBudget() const { return _budget / 8; }

@@ -3,7 +3,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "HeapCount.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StretchBuffer.h"
 
 using namespace eng;
 
@@ -70,6 +77,110 @@ TEST(ShapeCache, KeepsScratchOnlyForBallSizedRasters) {
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);
+    Renderer::Main().Shutdown();
+}
+
+// A software renderer drawing into a surface of its own, for a cache to make rasters with.
+struct Target {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 160, 160, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ~Target() {
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    std::vector<uint32_t> Pixels() const {
+        std::vector<uint32_t> out(size_t(surface->w) * surface->h);
+        for (int y = 0; y < surface->h; ++y)
+            std::memcpy(&out[size_t(y) * surface->w], static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch,
+                        size_t(surface->w) * 4);
+        return out;
+    }
+};
+
+// A punch or a merge's grow takes a shape through many sizes, in a cache with room for a few of
+// them: once it went up and down once, the rasters of new sizes find textures of dropped ones,
+// and making them allocates nothing (SDL allocates for every texture it makes).
+TEST(ShapeCache, ADrawingWhoseSizeAnimatesReusesTexturesOnceWarm) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    ASSERT_TRUE(Renderer::Main().Init(64, 64, true));
+    {
+        Target target;
+        ASSERT_NE(target.sdl, nullptr);
+        ShapeCache cache(target.sdl, 512 << 10);
+        // A pulse between 60 and 100 pixels whose reach differs from one pulse to the next, so
+        // that the sizes met are not those of the pulse before.
+        uint64_t frame = 1;
+        const auto pulses = [&](int count) {
+            for (int p = 0; p < count; ++p, ++frame) {
+                const float reach = 30.f + 10.f * std::sin(float(p) * 1.7f);
+                for (int i = 0; i <= 24; ++i, ++frame) {
+                    const float size = 60.f + reach * std::sin(float(i) * 3.14159f / 24.f);
+                    const ShapeCache::Drawing d{Shape::Disc, std::round(size), std::round(size), 0, 0};
+                    ASSERT_NE(cache.Get(d, {255, 128, 0, 255}, frame).texture, nullptr);
+                    cache.Trim(frame);
+                }
+            }
+        };
+        pulses(2);
+        const uint64_t made = cache.Rasterisations();
+        EXPECT_EQ(HeapCount::Of([&] { pulses(6); }), 0u);
+        EXPECT_GT(cache.Rasterisations() - made, 6u * 4u);  // sizes were made anew, not all kept
+    }
+    Renderer::Main().Shutdown();
+}
+
+// A raster in a texture larger than itself, one that held a larger raster before, is drawn as the
+// same raster in a texture of its own: copied as it is, scaled through a stretch buffer and
+// scaled by SDL, tinted or not.
+TEST(ShapeCache, ARasterInAReusedLargerTextureDrawsTheSamePixels) {
+    ASSERT_TRUE(Renderer::Main().Init(64, 64, true));
+    struct Case {
+        const char* name;
+        SDL_FRect dst;
+        SDL_Color colour;
+        bool stretch;
+    } cases[] = {
+        {"copied 1:1", {10, 10, 0, 0}, {255, 255, 255, 255}, false},
+        {"tinted 1:1", {10, 10, 0, 0}, {40, 200, 90, 160}, false},
+        {"stretched", {7.5f, 12, 95.25f, 90}, {255, 255, 255, 255}, true},
+        {"stretched and tinted", {7.5f, 12, 71, 103}, {200, 60, 20, 200}, true},
+        {"scaled by SDL", {3, 4, 101, 97}, {255, 255, 255, 255}, false},
+    };
+    const ShapeCache::Drawing large{Shape::Disc, 96, 96, 0, 0};
+    const ShapeCache::Drawing small{Shape::Ring, 85, 81, 9, 0};
+    const auto draw = [](Target& t, ShapeCache::Raster r, const Case& c) {
+        DrawList list;
+        list.Clear({0, 0, 0, 255});
+        const SDL_FRect dst{c.dst.x, c.dst.y, c.dst.w > 0 ? c.dst.w : float(r.width),
+                            c.dst.h > 0 ? c.dst.h : float(r.height)};
+        list.Copy(r.texture, dst, 0, false, c.colour, r.Source());
+        StretchBuffer stretch(t.sdl);
+        list.Execute(t.sdl, nullptr, c.stretch ? &stretch : nullptr);
+        SDL_RenderFlush(t.sdl);
+        return t.Pixels();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target fresh, reused;
+        ASSERT_NE(fresh.sdl, nullptr);
+        ASSERT_NE(reused.sdl, nullptr);
+        ShapeCache own(fresh.sdl, 1 << 20), shared(reused.sdl, 9 * 104 * 104 * 4);
+        // Drawn long ago in a cache past its budget, the large raster is dropped; its texture is
+        // kept and takes the small one.
+        ASSERT_NE(shared.Get(large, {255, 255, 255, 255}, 1).texture, nullptr);
+        for (int size = 97; size < 105; ++size) {
+            const ShapeCache::Drawing other{Shape::Disc, float(size), float(size), 0, 0};
+            ASSERT_NE(shared.Get(other, {255, 255, 255, 255}, 150).texture, nullptr);
+        }
+        shared.Trim(200);
+        const ShapeCache::Raster inReused = shared.Get(small, {255, 255, 255, 255}, 201);
+        const ShapeCache::Raster inOwn = own.Get(small, {255, 255, 255, 255}, 201);
+        ASSERT_NE(inReused.texture, nullptr);
+        int tw = 0, th = 0;
+        SDL_QueryTexture(inReused.texture, nullptr, nullptr, &tw, &th);
+        EXPECT_GE(tw, 100);  // it is the large raster's texture
+        EXPECT_EQ(draw(reused, inReused, c), draw(fresh, inOwn, c));
+    }
     Renderer::Main().Shutdown();
 }
 
