@@ -120,22 +120,22 @@ void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* s
                 SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
                 SDL_RenderFillRectF(sdl, &c.dst);
                 break;
-            case Command::Kind::Copy:
-                if (pixels && c.angle == 0 && !c.mirrored && pixels->Copy(c.texture, c.dst, {c.r, c.g, c.b, c.a}))
+            case Command::Kind::Copy: {
+                const SDL_Point part{c.sw, c.sh};
+                if (pixels && c.angle == 0 && !c.mirrored && pixels->Copy(c.texture, c.dst, {c.r, c.g, c.b, c.a}, part))
                     break;
                 if (stretch && c.angle == 0 && !c.mirrored && CopyScaled(*stretch, c, clip)) break;
                 SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(c.texture, c.a);
-            {
                 const SDL_Rect source{0, 0, c.sw, c.sh};
-                const SDL_Rect* part = c.sw && c.sh ? &source : nullptr;
+                const SDL_Rect* from = c.sw && c.sh ? &source : nullptr;
                 if (c.angle == 0 && !c.mirrored)
-                    SDL_RenderCopyF(sdl, c.texture, part, &c.dst);
+                    SDL_RenderCopyF(sdl, c.texture, from, &c.dst);
                 else
-                    SDL_RenderCopyExF(sdl, c.texture, part, &c.dst, c.angle, nullptr,
+                    SDL_RenderCopyExF(sdl, c.texture, from, &c.dst, c.angle, nullptr,
                                       c.mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
-            }
                 break;
+            }
         }
     }
     SDL_RenderSetClipRect(sdl, nullptr);

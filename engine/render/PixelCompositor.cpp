@@ -194,7 +194,7 @@ void PixelCompositor::Fill(const SDL_FRect* dst, SDL_Color c, bool blend) {
     for (int y = r.y; y < r.y + r.h; ++y) FadedRow(Row(r.x, y), r.w, premultiplied, 0xFFu - c.a, keep);
 }
 
-bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color c) {
+bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color c, SDL_Point part) {
     uint32_t format = 0;
     int access = 0, w = 0, h = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
@@ -202,6 +202,7 @@ bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color
         access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureBlendMode(texture, &blend) != 0 ||
         blend != SDL_BLENDMODE_BLEND)
         return false;
+    if (part.x > 0 && part.y > 0) w = part.x, h = part.y;
     SDL_Rect r{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
     if (r.w != w || r.h != h) return false;
     const SDL_Point at{r.x + _origin.x, r.y + _origin.y};

@@ -33,7 +33,8 @@ public:
     void Fill(const SDL_FRect* dst, SDL_Color colour, bool blend);
     // A texture over dst with its per-pixel alpha, modulated by `colour`. False (nothing drawn)
     // when it is not a 1:1 copy this can do.
-    bool Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color colour);
+    // `source`: the top-left width x height of the texture that is copied; 0 x 0 for all of it.
+    bool Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color colour, SDL_Point source = {0, 0});
 
 private:
     // Where a rectangle relative to the viewport lands on the surface, clipped: false when on none of it.

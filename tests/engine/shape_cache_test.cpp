@@ -9,6 +9,7 @@
 
 #include "HeapCount.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/PixelCompositor.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/StretchBuffer.h"
 
@@ -130,21 +131,23 @@ TEST(ShapeCache, ADrawingWhoseSizeAnimatesReusesTexturesOnceWarm) {
 }
 
 // A raster in a texture larger than itself, one that held a larger raster before, is drawn as the
-// same raster in a texture of its own: copied as it is, scaled through a stretch buffer and
-// scaled by SDL, tinted or not.
+// same raster in a texture of its own: copied as it is (by SDL, or straight into the target's
+// pixels), scaled through a stretch buffer and scaled by SDL, tinted or not.
 TEST(ShapeCache, ARasterInAReusedLargerTextureDrawsTheSamePixels) {
     ASSERT_TRUE(Renderer::Main().Init(64, 64, true));
     struct Case {
         const char* name;
         SDL_FRect dst;
         SDL_Color colour;
-        bool stretch;
+        bool stretch, composited;
     } cases[] = {
-        {"copied 1:1", {10, 10, 0, 0}, {255, 255, 255, 255}, false},
-        {"tinted 1:1", {10, 10, 0, 0}, {40, 200, 90, 160}, false},
-        {"stretched", {7.5f, 12, 95.25f, 90}, {255, 255, 255, 255}, true},
-        {"stretched and tinted", {7.5f, 12, 71, 103}, {200, 60, 20, 200}, true},
-        {"scaled by SDL", {3, 4, 101, 97}, {255, 255, 255, 255}, false},
+        {"copied 1:1", {10, 10, 0, 0}, {255, 255, 255, 255}, false, false},
+        {"tinted 1:1", {10, 10, 0, 0}, {40, 200, 90, 160}, false, false},
+        {"composited 1:1", {10, 10, 0, 0}, {255, 255, 255, 255}, false, true},
+        {"composited and tinted", {10, 10, 0, 0}, {40, 200, 90, 160}, false, true},
+        {"stretched", {7.5f, 12, 95.25f, 90}, {255, 255, 255, 255}, true, false},
+        {"stretched and tinted", {7.5f, 12, 71, 103}, {200, 60, 20, 200}, true, false},
+        {"scaled by SDL", {3, 4, 101, 97}, {255, 255, 255, 255}, false, false},
     };
     const ShapeCache::Drawing large{Shape::Disc, 96, 96, 0, 0};
     const ShapeCache::Drawing small{Shape::Ring, 85, 81, 9, 0};
@@ -155,7 +158,8 @@ TEST(ShapeCache, ARasterInAReusedLargerTextureDrawsTheSamePixels) {
                             c.dst.h > 0 ? c.dst.h : float(r.height)};
         list.Copy(r.texture, dst, 0, false, c.colour, r.Source());
         StretchBuffer stretch(t.sdl);
-        list.Execute(t.sdl, nullptr, c.stretch ? &stretch : nullptr);
+        PixelCompositor pixels(t.sdl, t.surface, nullptr);
+        list.Execute(t.sdl, nullptr, c.stretch ? &stretch : nullptr, 0, SIZE_MAX, c.composited ? &pixels : nullptr);
         SDL_RenderFlush(t.sdl);
         return t.Pixels();
     };
