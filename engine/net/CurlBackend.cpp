@@ -1,13 +1,12 @@
 #include "engine/net/CurlBackend.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/net/CurlLibrary.h"
 #include "engine/runner/LoopWake.h"
 
 namespace eng {
@@ -38,6 +37,7 @@ const char* RedirectSchemes(std::string_view url) {
 }
 
 struct CurlBackend::Transfer {
+    const CurlLibrary& curl;
     Id id = 0;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -49,12 +49,12 @@ struct CurlBackend::Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     HttpResponse response;
 
-    Transfer() = default;
+    explicit Transfer(const CurlLibrary& library) : curl(library) {}
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
+        if (easy) curl.easy_cleanup(easy);
+        curl.slist_free_all(headers);
     }
 
     static size_t OnData(char* data, size_t size, size_t count, void* user) {
@@ -70,64 +70,64 @@ struct CurlBackend::Transfer {
 
     // Returns false when curl cannot take the transfer.
     bool Prepare(HttpRequest& request) {
-        if (!(easy = curl_easy_init())) return false;
+        if (!(easy = curl.easy_init())) return false;
         CURL* e = easy;
         int timeout = request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs;
         int connectTimeout = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs;
         url = std::move(request.url);
         method = std::move(request.method);
         maxBytes = request.maxBytes;
-        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, this);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt(e, CURLOPT_URL, url.c_str());
+        curl.easy_setopt(e, CURLOPT_PRIVATE, this);
+        curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
+        curl.easy_setopt(e, CURLOPT_WRITEDATA, this);
+        curl.easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         // A time-out while resolving would otherwise join the lookup thread, however long it takes.
-        curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(timeout));
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(connectTimeout, timeout)));
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, RedirectSchemes(url));
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // the size cap counts the decoded bytes
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "Linkfall/" LINKFALL_VERSION);
+        curl.easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+        curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, long(timeout));
+        curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(connectTimeout, timeout)));
+        curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, RedirectSchemes(url));
+        curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
+        curl.easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // the size cap counts the decoded bytes
+        curl.easy_setopt(e, CURLOPT_USERAGENT, "Linkfall/" LINKFALL_VERSION);
 
         requestBody = std::move(request.body);
         if (method == "GET") {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
         } else if (method == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            curl.easy_setopt(e, CURLOPT_NOBODY, 1L);
         } else {
-            if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+            if (method != "POST") curl.easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
             if (method == "POST" || !requestBody.empty()) {
-                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requestBody.size()));
-                curl_easy_setopt(e, CURLOPT_POSTFIELDS, requestBody.data());
+                curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requestBody.size()));
+                curl.easy_setopt(e, CURLOPT_POSTFIELDS, requestBody.data());
             }
         }
         for (const auto& [name, value] : request.headers) {
             std::string line = value.empty() ? name + ";" : name + ": " + value;
-            headers = curl_slist_append(headers, line.c_str());
+            headers = curl.slist_append(headers, line.c_str());
         }
         // Without this curl holds a larger body back for up to a second waiting for "100 Continue".
-        headers = curl_slist_append(headers, "Expect:");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+        headers = curl.slist_append(headers, "Expect:");
+        curl.easy_setopt(e, CURLOPT_HTTPHEADER, headers);
         return true;
     }
 
     void Finish(CURLcode code) {
         long status = 0;
-        if (easy) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        if (easy) curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         response.status = status;
         if (tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
             response.error = kTooLarge;
             response.body.clear();
         } else if (code != CURLE_OK) {
-            response.error = curl_easy_strerror(code);
+            response.error = curl.easy_strerror(code);
             if (errorBuffer[0]) response.error += std::string(": ") + errorBuffer;
             response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
             response.body.clear();
@@ -147,43 +147,51 @@ struct CurlBackend::Shared {
     std::vector<Ended> done;
     bool stop = false;
     bool broken = false;     // curl could not start: every transfer is refused
+    const CurlLibrary* curl = nullptr;  // set before the worker starts
     CURLM* multi = nullptr;  // set and cleared by the worker, under `mutex`
 
     // Wakes the worker out of curl_multi_poll.
     void Wake() {
         std::lock_guard lock(mutex);
-        if (multi) curl_multi_wakeup(multi);
+        if (multi) curl->multi_wakeup(multi);
     }
 
+    // From now on every transfer is refused, those already waiting included.
+    void RefuseAll();
     // The worker's whole life, from the first transfer on: a run that never goes on line keeps
     // neither the thread nor curl's and the TLS library's start-up state.
     void Live();
     void Run();
 };
 
+void CurlBackend::Shared::RefuseAll() {
+    {
+        std::lock_guard lock(mutex);
+        broken = true;
+        for (auto& [id, request] : starts) done.push_back({id, Refused()});
+        starts.clear();
+    }
+    ended.notify_all();
+    LoopWake::Wake();
+}
+
 void CurlBackend::Shared::Live() {
-    CURLM* made = curl_multi_init();
+    CURLM* made = curl->multi_init();
+    if (!made) {
+        log::Error("libcurl does not start: no multi handle");
+        RefuseAll();
+        return;
+    }
     {
         std::lock_guard lock(mutex);
         multi = made;
-        if (!multi) {
-            broken = true;
-            for (auto& [id, request] : starts) done.push_back({id, Refused()});
-            starts.clear();
-        }
-    }
-    if (!made) {
-        log::Error("libcurl does not start: no multi handle");
-        ended.notify_all();
-        LoopWake::Wake();
-        return;
     }
     Run();
     {
         std::lock_guard lock(mutex);
         multi = nullptr;
     }
-    curl_multi_cleanup(made);
+    curl->multi_cleanup(made);
 }
 
 void CurlBackend::Shared::Run() {
@@ -200,9 +208,9 @@ void CurlBackend::Shared::Run() {
         }
         // Starts first: a cancel handed over with its start ends the transfer it names.
         for (auto& [id, request] : starting) {
-            auto transfer = std::make_unique<Transfer>();
+            auto transfer = std::make_unique<Transfer>(*curl);
             transfer->id = id;
-            if (!transfer->Prepare(request) || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
+            if (!transfer->Prepare(request) || curl->multi_add_handle(multi, transfer->easy) != CURLM_OK) {
                 finished.push_back({id, Refused()});
                 continue;
             }
@@ -212,25 +220,25 @@ void CurlBackend::Shared::Run() {
         for (Id id : cancelling) {
             auto it = running.find(id);
             if (it == running.end()) continue;
-            curl_multi_remove_handle(multi, it->second->easy);
+            curl->multi_remove_handle(multi, it->second->easy);
             running.erase(it);
         }
         cancelling.clear();
 
         int active = 0;
-        curl_multi_perform(multi, &active);
+        curl->multi_perform(multi, &active);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* message = curl->multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
             Transfer* t = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+            curl->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
             if (!t) continue;
             CURLcode code = message->data.result;  // `message` is invalid once the handle is removed
             auto it = running.find(t->id);
             if (it == running.end()) continue;
             std::unique_ptr<Transfer> transfer = std::move(it->second);
             running.erase(it);
-            curl_multi_remove_handle(multi, transfer->easy);
+            curl->multi_remove_handle(multi, transfer->easy);
             transfer->Finish(code);
             finished.push_back({transfer->id, std::move(transfer->response)});
         }
@@ -245,9 +253,9 @@ void CurlBackend::Shared::Run() {
             // on the frame it arrives.
             LoopWake::Wake();
         }
-        curl_multi_poll(multi, nullptr, 0, kIdleWaitMs, nullptr);
+        curl->multi_poll(multi, nullptr, 0, kIdleWaitMs, nullptr);
     }
-    for (auto& [id, transfer] : running) curl_multi_remove_handle(multi, transfer->easy);
+    for (auto& [id, transfer] : running) curl->multi_remove_handle(multi, transfer->easy);
     running.clear();
 }
 
@@ -280,8 +288,14 @@ void CurlBackend::Start(Id id, HttpRequest request) {
     // The worker takes what is waiting in `starts` as soon as it runs. The TLS library keeps
     // state for the thread that starts it, which must therefore outlive the worker.
     if (!_worker.joinable()) {
-        static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
-        if (init != CURLE_OK) log::Error(std::string("libcurl does not start: ") + curl_easy_strerror(init));
+        const CurlLibrary* curl = CurlLibrary::Get();
+        if (!curl) {
+            _shared->RefuseAll();
+            return;
+        }
+        static const CURLcode init = curl->global_init(CURL_GLOBAL_DEFAULT);
+        if (init != CURLE_OK) log::Error(std::string("libcurl does not start: ") + curl->easy_strerror(init));
+        _shared->curl = curl;
         _worker = std::thread([shared = _shared] { shared->Live(); });
         return;
     }

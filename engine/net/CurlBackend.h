@@ -16,8 +16,8 @@ namespace eng {
 const char* RedirectSchemes(std::string_view url);
 
 // libcurl's multi interface on a worker thread of its own, which the first transfer starts, with
-// curl and its TLS library. Until then the backend costs no thread and none of their memory,
-// which a game that is not on line never needs. Name resolution, connecting, TLS and
+// curl and its TLS library (and loads them: see CurlLibrary). Until then the backend costs no
+// thread and none of their memory, which a game that is not on line never needs. Name resolution, connecting, TLS and
 // certificate checks all happen there, so no frame ever waits on them; the main thread only hands
 // requests over and collects ended transfers under a short lock. curl's resolver threads are
 // never joined (quick exit): a lookup that hangs holds up neither a cancel nor the exit.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
@@ -420,6 +421,29 @@ TEST(HttpClient, NoThreadRunsBeforeTheFirstTransfer) {
     EXPECT_FALSE(RunToEnd(client, refused).Ok());
     client.Cancel(12345);
     EXPECT_LE(ThreadCount(), before);
+}
+
+bool LibcurlIsMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("/libcurl.so") != std::string::npos) return true;
+    return false;
+}
+
+TEST(HttpClient, LibcurlIsLoadedByTheFirstTransferOnly) {
+    // In a process of its own, since any earlier test's transfer has loaded it for good.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoopbackServer server;
+            HttpClient client;
+            bool early = LibcurlIsMapped();
+            HttpResponse r = RunToEnd(client, Get(server.Url("/hello")));
+            bool served = r.Ok() && r.body == "hello";
+            _exit(!early && served && LibcurlIsMapped() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(HttpClient, SendAsyncResumesFromPoll) {
