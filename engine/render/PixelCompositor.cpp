@@ -28,6 +28,22 @@ uint32_t Over(uint32_t s, uint32_t d) {
     return out;
 }
 
+// Red and blue trade places: an ABGR8888 texel read as ARGB8888.
+uint32_t Swapped(uint32_t p) { return (p & 0xFF00FF00) | (p >> 16 & 0xFF) | (p & 0xFF) << 16; }
+
+// An unmodulated ABGR8888 texel over a pixel, as SDL's blitter for swapped channels does it: red
+// and blue blended together in one word, each moved towards the texel by alpha >> 8 of the gap.
+uint32_t OverSwapped(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    const uint32_t s1 = Swapped(s) & 0xFF00FF, s0 = s & 0xFF00;
+    if (a == 0xFF) return 0xFF000000 | s0 | s1;
+    const uint32_t d1 = d & 0xFF00FF, d0 = d & 0xFF00;
+    const uint32_t redBlue = (d1 + ((s1 - d1) * a >> 8)) & 0xFF00FF;
+    const uint32_t green = (d0 + ((s0 - d0) * a >> 8)) & 0xFF00;
+    return redBlue | green | (a + ((d >> 24) * (a ^ 0xFF) >> 8)) << 24;
+}
+
 // The modulation of a texel by colour and alpha, then its blend, as SDL's generic blitter does it
 // (exact divisions by 255, colour premultiplied by the modulated alpha). `m` holds the modulation
 // as a pixel; `keep` is the target's alpha mask (the generic blitter writes 0 where it has none).
@@ -102,6 +118,12 @@ __m128i Faded4(__m128i d, __m128i p16, __m128i inverse, __m128i keep) {
     return _mm_and_si128(_mm_packus_epi16(lo, hi), keep);
 }
 
+__m128i Swapped4(__m128i v) {
+    const __m128i low = _mm_set1_epi32(0xFF);
+    return _mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(int(0xFF00FF00))),
+                        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+}
+
 __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 // A pixel spread over the four 16-bit lanes of each half of a register.
@@ -116,13 +138,21 @@ void OverRow(const uint32_t* s, uint32_t* d, int n) {
     for (; i < n; ++i) d[i] = Over(s[i], d[i]);
 }
 
+void OverSwappedRow(const uint32_t* s, uint32_t* d, int n) {
+    for (int i = 0; i < n; ++i) d[i] = OverSwapped(s[i], d[i]);
+}
+
+template <bool Swap>
 void ModulatedRow(const uint32_t* s, uint32_t* d, int n, uint32_t m, uint32_t keep) {
     int i = 0;
 #ifdef __SSE2__
     const __m128i m16 = Lanes(m), keep4 = _mm_set1_epi32(int(keep | ColourBits));
-    for (; i + 4 <= n; i += 4) Store(d + i, Modulated4(Load(s + i), Load(d + i), m16, keep4));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i texels = Swap ? Swapped4(Load(s + i)) : Load(s + i);
+        Store(d + i, Modulated4(texels, Load(d + i), m16, keep4));
+    }
 #endif
-    for (; i < n; ++i) d[i] = Modulated(s[i], d[i], m, keep);
+    for (; i < n; ++i) d[i] = Modulated(Swap ? Swapped(s[i]) : s[i], d[i], m, keep);
 }
 
 void FadedRow(uint32_t* d, int n, uint32_t p, uint32_t inverse, uint32_t keep) {
@@ -198,8 +228,8 @@ bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color
     uint32_t format = 0;
     int access = 0, w = 0, h = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
-        access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureBlendMode(texture, &blend) != 0 ||
+    if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
+        (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888) || access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureBlendMode(texture, &blend) != 0 ||
         blend != SDL_BLENDMODE_BLEND)
         return false;
     if (part.x > 0 && part.y > 0) w = part.x, h = part.y;
@@ -217,12 +247,14 @@ bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color
                (r.x - at.x);
     };
     const bool tinted = (c.r & c.g & c.b) != 0xFF || c.a != 0xFF;
-    if (!tinted) {
-        for (int y = r.y; y < r.y + r.h; ++y) OverRow(source(y), Row(r.x, y), r.w);
-    } else {
-        const uint32_t m = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-        const uint32_t keep = _alpha ? 0xFF000000 : 0;
-        for (int y = r.y; y < r.y + r.h; ++y) ModulatedRow(source(y), Row(r.x, y), r.w, m, keep);
+    const bool swapped = format == SDL_PIXELFORMAT_ABGR8888;
+    const uint32_t m = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    const uint32_t keep = _alpha ? 0xFF000000 : 0;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        if (!tinted)
+            (swapped ? OverSwappedRow : OverRow)(source(y), Row(r.x, y), r.w);
+        else
+            (swapped ? ModulatedRow<true> : ModulatedRow<false>)(source(y), Row(r.x, y), r.w, m, keep);
     }
     SDL_UnlockTexture(texture);
     return true;

@@ -8,7 +8,7 @@ namespace eng {
 
 // Draws a frame's plain commands straight into the pixels of the surface SDL's software renderer
 // draws into (the offscreen surface, or a software window's own surface): opaque and translucent
-// fills and 1:1 copies of per-pixel-alpha textures, tinted or not. SDL's blitters do the same
+// fills and 1:1 copies of per-pixel-alpha textures (ARGB8888 or ABGR8888), tinted or not. SDL's blitters do the same
 // one pixel at a time (or through a generic loop that tests its flags per pixel); these loops
 // take four pixels a step with the very same arithmetic, so the pixels do not change. Whatever
 // is not one of those (scaled, turned or mirrored copies, other formats, textures whose pixels

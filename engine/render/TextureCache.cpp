@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "engine/render/PixelCompositor.h"
 #include "engine/render/TextureAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -12,7 +13,20 @@ namespace eng {
 
 namespace {
 SDL_Texture* Upload(SDL_Renderer* sdl, SDL_Surface* surface) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl, surface);
+    // On the software renderer, in the surface's own format (the one SDL would pick) and
+    // readable, so that its copies can skip SDL's blitter.
+    const uint32_t format = surface->format->format;
+    const SDL_TextureAccess access = PixelCompositor::ReadableAccess(sdl);
+    SDL_Texture* t = nullptr;
+    if (access == SDL_TEXTUREACCESS_STREAMING && !SDL_MUSTLOCK(surface) &&
+        (format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_ARGB8888)) {
+        t = SDL_CreateTexture(sdl, format, access, surface->w, surface->h);
+        if (t && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t) t = SDL_CreateTextureFromSurface(sdl, surface);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);

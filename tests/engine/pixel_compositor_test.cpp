@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/render/DrawList.h"
@@ -38,14 +39,13 @@ struct Target {
     SDL_Renderer* sdl = nullptr;
     SDL_Texture* texture = nullptr;
 
-    explicit Target(uint32_t format) {
+    explicit Target(uint32_t format, uint32_t textureFormat = SDL_PIXELFORMAT_ARGB8888) {
         surface = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, format);
         uint32_t state = 7;
         for (int y = 0; y < Height; ++y)
             for (int x = 0; x < Width; ++x) Row(y)[x] = Noise(state);
         sdl = SDL_CreateSoftwareRenderer(surface);
-        texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, PixelCompositor::ReadableAccess(sdl), TextureW,
-                                    TextureH);
+        texture = SDL_CreateTexture(sdl, textureFormat, PixelCompositor::ReadableAccess(sdl), TextureW, TextureH);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         std::vector<uint32_t> texels(TextureW * TextureH);
         uint32_t seed = 11;
@@ -108,12 +108,16 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
-class PixelCompositorTest : public ::testing::TestWithParam<uint32_t> {};
+// The target's pixel format, the texture's.
+using Formats = std::tuple<uint32_t, uint32_t>;
+
+class PixelCompositorTest : public ::testing::TestWithParam<Formats> {};
 
 TEST_P(PixelCompositorTest, DrawsTheBytesSdlDraws) {
+    const auto [format, textureFormat] = GetParam();
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
-        Target sdl(GetParam()), own(GetParam());
+        Target sdl(format, textureFormat), own(format, textureFormat);
         ASSERT_TRUE(sdl.surface && sdl.sdl && sdl.texture && own.surface && own.sdl && own.texture);
         if (c.viewport) {
             SDL_RenderSetViewport(sdl.sdl, &*c.viewport);
@@ -149,11 +153,17 @@ TEST_P(PixelCompositorTest, DrawsTheBytesSdlDraws) {
     }
 }
 
+std::string Name(uint32_t format) {
+    return format == SDL_PIXELFORMAT_ARGB8888 ? "Argb8888" : format == SDL_PIXELFORMAT_ABGR8888 ? "Abgr8888" : "Rgb888";
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, PixelCompositorTest,
-                         ::testing::Values(uint32_t(SDL_PIXELFORMAT_ARGB8888), uint32_t(SDL_PIXELFORMAT_RGB888)),
+                         ::testing::Combine(::testing::Values(uint32_t(SDL_PIXELFORMAT_ARGB8888),
+                                                              uint32_t(SDL_PIXELFORMAT_RGB888)),
+                                            ::testing::Values(uint32_t(SDL_PIXELFORMAT_ARGB8888),
+                                                              uint32_t(SDL_PIXELFORMAT_ABGR8888))),
                          [](const auto& info) {
-                             return info.param == SDL_PIXELFORMAT_ARGB8888 ? std::string("Argb8888")
-                                                                           : std::string("Rgb888");
+                             return Name(std::get<0>(info.param)) + "From" + Name(std::get<1>(info.param));
                          });
 
 // What it cannot do the same way it leaves to SDL, and says so.
