@@ -76,6 +76,7 @@ void GameObject::EndLife() {
             }
         }
     for (GameObject* o : subtree) o->_destroyed = true;
+    ++g_structure;  // OnDestroy below already sees the subtree inactive
     for (GameObject* o : subtree)
         for (size_t i = 0; i < o->_components.size(); ++i)
             if (o->_awoken[i]) o->_components[i]->OnDestroy();
@@ -118,10 +119,14 @@ std::unique_ptr<GameObject> GameObject::Detach() {
     return owned;
 }
 
+// Asked for every drawing and every selectable on every frame, while activity rarely changes:
+// every change of activity, parent or life moves the structure version, which ends the answer kept.
 bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->_parent)
-        if (!o->_activeSelf || o->_destroyed) return false;
-    return true;
+    if (_activeAt != g_structure) {
+        _active = _activeSelf && !_destroyed && (!_parent || _parent->ActiveInHierarchy());
+        _activeAt = g_structure;
+    }
+    return _active;
 }
 
 void GameObject::SetActive(bool active) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ public:
     void SetName(std::string name) { _name = std::move(name); }
     int InstanceID() const { return _id; }
     bool ActiveSelf() const { return _activeSelf; }
+    // Active itself, and every ancestor too; kept until the next change of structure or activity.
     bool ActiveInHierarchy() const;
     void SetActive(bool active);
     bool Destroyed() const { return _destroyed; }
@@ -121,6 +123,9 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
     std::vector<bool> _awoken;
     Lifetime _lifetime;
+    // ActiveInHierarchy as of structure version _activeAt (0: never worked out).
+    mutable uint64_t _activeAt = 0;
+    mutable bool _active = false;
 };
 
 }  // namespace eng

@@ -8,7 +8,10 @@ namespace eng {
 
 namespace {
 uint64_t g_transformClock = 1;
-}
+uint64_t g_positions = 1;
+}  // namespace
+
+uint64_t Transform::PositionsVersion() { return g_positions; }
 
 Transform* Transform::Parent() const {
     GameObject* p = _owner->Parent();
@@ -20,6 +23,7 @@ void Transform::Touch() { _version = ++g_transformClock; }
 void Transform::SetLocalPosition(Vec3 p) {
     if (p == _localPosition) return;
     _localPosition = p;
+    ++g_positions;
     Touch();
 }
 

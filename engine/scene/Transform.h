@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Math.h"
 #include "engine/scene/Affine.h"
 
@@ -30,6 +32,8 @@ public:
 
     // Changes whenever this transform or any parent changes; lets renderers skip unchanged work.
     uint64_t Version() const;
+    // Changes whenever any transform's local position changes (UI layout follows moved rectangles).
+    static uint64_t PositionsVersion();
     // Local-to-world matrix, recomposed only after a change up the chain.
     const Affine& LocalToWorld() const;
 

@@ -55,9 +55,13 @@ Vec2 Canvas::CanvasSize() const {
 }
 
 bool Canvas::IsRoot() const {
-    for (GameObject* p = gameObject().Parent(); p; p = p->Parent())
-        if (p->GetComponent<Canvas>()) return false;
-    return true;
+    if (_rootAt != GameObject::StructureVersion()) {
+        _root = true;
+        for (GameObject* p = gameObject().Parent(); p && _root; p = p->Parent())
+            if (p->GetComponent<Canvas>()) _root = false;
+        _rootAt = GameObject::StructureVersion();
+    }
+    return _root;
 }
 
 Canvas* Canvas::RootCanvas() {
@@ -116,10 +120,18 @@ void Canvas::LayoutRoot() {
     t.SetLocalScale({worldPerUnit / safe(ps.x), worldPerUnit / safe(ps.y), worldPerUnit / safe(ps.z)});
 }
 
+Canvas::LayoutStamp Canvas::LayoutStamp::Now() {
+    return {GameObject::StructureVersion(), RectTransform::Version(), Transform::PositionsVersion()};
+}
+
 void Canvas::Layout() {
     LayoutRoot();
     auto* rt = gameObject().GetComponent<RectTransform>();
-    if (rt) LayoutChildren(gameObject(), rt->SizeDelta(), rt->Pivot());
+    if (!rt || LayoutStamp::Now() == _laidOut) return;
+    LayoutChildren(gameObject(), rt->SizeDelta(), rt->Pivot());
+    ++_layouts;
+    // Taken after the layout, whose own moves are its result, not a change to follow.
+    _laidOut = LayoutStamp::Now();
 }
 
 void Canvas::LayoutChildren(GameObject& object, Vec2 size, Vec2 pivot) {

@@ -62,8 +62,13 @@ public:
     // World z of the canvas plane (for ordering among a camera's world drawings).
     float PlaneZ() override;
 
-    // Root canvases: place the canvas before the camera and lay out every rectangle below it.
+    // Root canvases: place the canvas before the camera and lay out every rectangle below it. The
+    // rectangles are laid out again only when something they follow has changed since: a
+    // rectangle's values, a transform's local position, the scene's structure or activity (the
+    // screen's size reaches them through the root's size).
     void Layout();
+    // How many times Layout has laid out the rectangles below this canvas.
+    uint64_t Layouts() const { return _layouts; }
     void LayoutRoot();
     // Draws the graphics of this unit in hierarchy order.
     void Draw(DrawContext& context) override;
@@ -101,6 +106,13 @@ private:
     void Collect(GameObject& object, int depth, bool isSelf);
     void LayoutChildren(GameObject& object, Vec2 size, Vec2 pivot);
 
+    // What the rectangles below a canvas were laid out from.
+    struct LayoutStamp {
+        uint64_t structure = 0, rects = 0, positions = 0;
+        bool operator==(const LayoutStamp&) const = default;
+        static LayoutStamp Now();
+    };
+
     Ref<Camera> _camera;
     std::string _sortingLayer = "Default";
     int _sortingLayerIndex = 0;
@@ -112,6 +124,10 @@ private:
     uint64_t _sequence;
     std::vector<Node> _nodes;  // drawing order, rebuilt when the scene's structure changes
     uint64_t _nodesVersion = 0;
+    LayoutStamp _laidOut;
+    uint64_t _layouts = 0;
+    mutable uint64_t _rootAt = 0;  // IsRoot as of that structure version
+    mutable bool _root = true;
 };
 
 }  // namespace eng

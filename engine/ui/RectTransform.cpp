@@ -11,6 +11,8 @@
 namespace eng {
 
 namespace {
+uint64_t g_version = 1;
+
 Canvas* RootCanvasOf(GameObject& object) {
     Canvas* root = nullptr;
     for (GameObject* o = &object; o; o = o->Parent())
@@ -19,22 +21,18 @@ Canvas* RootCanvasOf(GameObject& object) {
 }
 }  // namespace
 
-void RectTransform::SetAnchorMin(Vec2 v) {
-    _anchorMin = v;
+uint64_t RectTransform::Version() { return g_version; }
+
+void RectTransform::Set(Vec2& field, Vec2 value) {
+    if (!(field == value)) ++g_version;
+    field = value;
     Reapply();
 }
-void RectTransform::SetAnchorMax(Vec2 v) {
-    _anchorMax = v;
-    Reapply();
-}
-void RectTransform::SetPivot(Vec2 v) {
-    _pivot = v;
-    Reapply();
-}
-void RectTransform::SetSizeDelta(Vec2 v) {
-    _sizeDelta = v;
-    Reapply();
-}
+
+void RectTransform::SetAnchorMin(Vec2 v) { Set(_anchorMin, v); }
+void RectTransform::SetAnchorMax(Vec2 v) { Set(_anchorMax, v); }
+void RectTransform::SetPivot(Vec2 v) { Set(_pivot, v); }
+void RectTransform::SetSizeDelta(Vec2 v) { Set(_sizeDelta, v); }
 
 Vec2 RectTransform::AnchoredPosition() const {
     Adopt();
@@ -43,8 +41,7 @@ Vec2 RectTransform::AnchoredPosition() const {
 
 void RectTransform::SetAnchoredPosition(Vec2 v) {
     Adopt();
-    _anchored = v;
-    Reapply();
+    Set(_anchored, v);
 }
 
 // A move of the transform made by someone else since the last layout is taken into the anchored
@@ -137,6 +134,7 @@ bool RectTransform::Contains(Vec2 pixel) const {
 }
 
 void RectTransform::Deserialize(const PrefabReader& r) {
+    ++g_version;
     r.Read(*this, Field{"anchorMin", &RectTransform::_anchorMin}, Field{"anchorMax", &RectTransform::_anchorMax},
            Field{"pivot", &RectTransform::_pivot}, Field{"anchoredPosition", &RectTransform::_anchored},
            Field{"sizeDelta", &RectTransform::_sizeDelta});

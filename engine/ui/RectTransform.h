@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -46,6 +48,9 @@ public:
 
     // The layout step: places the object from the parent's size and pivot.
     void Apply(Vec2 parentSize, Vec2 parentPivot);
+    // Changes whenever any rectangle's anchors, pivot, size or anchored position is set to
+    // another value (a move of its transform shows in Transform::PositionsVersion instead).
+    static uint64_t Version();
 
     // "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta".
     void Deserialize(const PrefabReader& reader) override;
@@ -55,6 +60,8 @@ private:
     Vec2 ParentPivot() const;
     void Adopt() const;
     void Reapply();
+    // Stores `value` into `field`, counting a change, and places the object again.
+    void Set(Vec2& field, Vec2 value);
 
     Vec2 _anchorMin{0.5f, 0.5f};
     Vec2 _anchorMax{0.5f, 0.5f};

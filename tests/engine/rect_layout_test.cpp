@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "engine/core/Platform.h"
 #include "engine/render/Camera.h"
@@ -125,6 +127,68 @@ TEST_F(RectLayoutTest, MovingTheTransformMovesTheAnchoredPositionWithIt) {
     rt.SetAnchoredPosition({0, 0});
     EXPECT_NEAR(rt.transform().LocalPosition().x, 0, 1e-4f);
     EXPECT_NEAR(rt.transform().LocalPosition().y, 0, 1e-4f);
+}
+
+// The layout step lays the rectangles out again exactly when something they follow changed, and
+// the places it leaves are the places a full layout gives. The steps run in order on one tree.
+TEST_F(RectLayoutTest, RectanglesAreLaidOutAgainExactlyWhenSomethingTheyFollowChanged) {
+    Platform::SetScreenSize({540, 960});
+    GameObject& root = GameObject::Create("Canvas");
+    auto& canvas = root.AddComponent<Canvas>();
+    auto& panel = Rect(root, "Panel", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -60});
+    auto& badge = Rect(panel.gameObject(), "Badge", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {120, 80});
+    auto& fill = Rect(badge.gameObject(), "Fill", {0, 0}, {1, 0.5f}, {0, 0}, {0, 0}, {0, 0});
+    auto& row = Rect(panel.gameObject(), "Row", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 100});
+    GameObject& plain = GameObject::Create("Plain", &row.gameObject());  // no rectangle of its own
+    auto& cell = Rect(plain, "Cell", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, 0}, {40, 40});
+    Canvas::LayoutAll();
+
+    auto places = [&root] {
+        std::vector<RectTransform*> rects;
+        root.GetComponentsInChildren(rects);
+        std::vector<Vec3> out;
+        for (RectTransform* rt : rects) out.push_back(rt->transform().LocalPosition());
+        return out;
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        uint64_t layouts;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, 0},
+        {"the same size again", [&] { panel.SetSizeDelta({-40, -60}); }, 0},
+        {"a punched scale", [&] { badge.transform().SetLocalScale({1.1f, 1.1f, 1}); }, 0},
+        {"a turn", [&] { badge.transform().SetLocalEulerAngles({0, 0, 15}); }, 0},
+        {"a size", [&] { panel.SetSizeDelta({-80, -20}); }, 1},
+        {"an anchor's minimum", [&] { badge.SetAnchorMin({0.5f, 1}); }, 1},
+        {"an anchor's maximum", [&] { fill.SetAnchorMax({1, 1}); }, 1},
+        {"a pivot", [&] { panel.SetPivot({0, 1}); }, 1},
+        {"an anchored position", [&] { row.SetAnchoredPosition({0, -200}); }, 1},
+        {"a moved transform", [&] { badge.transform().SetLocalPosition({12, 34, 0}); }, 1},
+        {"a parent", [&] { fill.gameObject().SetParent(&row.gameObject()); }, 1},
+        {"a deactivated subtree", [&] { row.gameObject().SetActive(false); }, 1},
+        {"a size inside it", [&] { fill.SetSizeDelta({10, 10}); }, 1},
+        {"its activation", [&] { row.gameObject().SetActive(true); }, 1},
+        {"under an object without a rectangle", [&] { cell.SetPivot({0, 0}); }, 1},
+        {"the screen's size", [] { Platform::SetScreenSize({1080, 2340}); }, 1},
+        {"the canvas's match", [&] { canvas.SetMatchWidthOrHeight(1); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        const uint64_t before = canvas.Layouts();
+        step.apply();
+        Canvas::LayoutAll();
+        EXPECT_EQ(canvas.Layouts() - before, step.layouts);
+        const std::vector<Vec3> laidOut = places();
+        Canvas::LayoutAll();
+        EXPECT_EQ(canvas.Layouts() - before, step.layouts) << "settled";
+        // A change of structure anywhere lays everything out in full.
+        GameObject::Destroy(GameObject::Create("Elsewhere"));
+        Canvas::LayoutAll();
+        EXPECT_EQ(canvas.Layouts() - before, step.layouts + 1);
+        EXPECT_EQ(places(), laidOut);
+    }
 }
 
 TEST_F(RectLayoutTest, ScrollbarFillsItsHandleToTheClampedSize) {

@@ -57,6 +57,36 @@ TEST_F(SceneTest, ActiveInHierarchyFollowsEveryAncestor) {
     EXPECT_TRUE(leaf.ActiveInHierarchy());
 }
 
+// What a component sees of its object's activity from inside its own notifications: the change
+// that caused them is already visible (a destroyed object still looks alive while its subtree is
+// disabled, and is inactive by the time it is destroyed).
+TEST_F(SceneTest, ActivitySeenFromNotificationsIsTheNewOne) {
+    struct Watcher : Component {
+        std::vector<std::string>* journal;
+        explicit Watcher(std::vector<std::string>* j) : journal(j) {}
+        void Note(const char* event) {
+            journal->push_back(std::string(event) + (gameObject().ActiveInHierarchy() ? " active" : " inactive"));
+        }
+        void OnEnable() override { Note("OnEnable"); }
+        void OnDisable() override { Note("OnDisable"); }
+        void OnDestroy() override { Note("OnDestroy"); }
+    };
+    GameObject& root = GameObject::Create("Root");
+    GameObject& child = GameObject::Create("Child", &root);
+    child.AddComponent<Watcher>(&journal);
+    GameObject& off = GameObject::Create("Off");
+    off.SetActive(false);
+    root.SetActive(false);
+    root.SetActive(true);
+    child.SetParent(&off);
+    child.SetParent(&root);
+    GameObject::Destroy(root);
+    const std::vector<std::string> expected = {"OnEnable active",  "OnDisable inactive", "OnEnable active",
+                                               "OnDisable inactive", "OnEnable active",  "OnDisable active",
+                                               "OnDestroy inactive"};
+    EXPECT_EQ(journal, expected);
+}
+
 TEST_F(SceneTest, LifecycleRunsInOrderAndNeverRepeatsANotification) {
     GameObject& root = GameObject::Create("Root");
     GameObject& child = GameObject::Create("Child", &root);
