@@ -39,7 +39,7 @@ void TextMesh::Render(DrawContext& context) {
     const float k = lineHeight / float(_raster.PixelSize());
     const Vec2 extent{_raster.Width() * k, _raster.Height() * k};
     const Vec2 min{-extent.x * (int(HorizontalOf(_anchor)) * 0.5f), -extent.y * (1.f - VerticalOf(_anchor))};
-    context.DrawTexture(_raster.Texture(), m, min, extent, _raster.DrawColor(_color));
+    context.DrawTexture(_raster.Texture(), m, min, extent, _raster.DrawColor(_color), _raster.Source());
 }
 
 void TextMesh::Deserialize(const PrefabReader& r) {

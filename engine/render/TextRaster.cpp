@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/FontCache.h"
+#include "engine/render/PixelCompositor.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RichText.h"
 
@@ -15,6 +16,12 @@ namespace eng {
 
 namespace {
 uint64_t g_rasterisations = 0;
+// Texts up to this size are put together in one buffer kept for the next; a larger one (a page of
+// wrapped text, made once) gets its own, which goes with it.
+constexpr size_t KeptCanvasPixels = 512 * 128;
+std::vector<uint32_t> g_canvas;
+// A text's texture up to this size is kept for any shorter text after it.
+constexpr int64_t KeptTexturePixels = 256 * 256;
 
 struct Segment {
     std::string text;
@@ -69,6 +76,10 @@ std::vector<Line> Layout(TTF_Font* font, const std::vector<RichText::Run>& runs,
                 if (c == '\t') c = ' ';
             text.remove_prefix(n);
             if (space && wrapped && x == 0) continue;  // no leading blanks after a wrap
+            if (wrap <= 0) {
+                append(token, color);
+                continue;
+            }
             int w = Measure(font, token);
             if (wrap > 0 && !space && x > 0 && x + w > wrap) {
                 newLine();
@@ -97,11 +108,19 @@ std::vector<Line> Layout(TTF_Font* font, const std::vector<RichText::Run>& runs,
             wrapped = false;
         }
     }
-    for (Line& line : lines) {
-        line.width = 0;
-        for (Segment& s : line.segments) line.width += Measure(font, s.text);
-    }
     return lines;
+}
+
+// Copies the rendered glyphs (ARGB8888, as SDL_ttf renders them blended) into `canvas` at (x, y),
+// clipped to it.
+void Place(const SDL_Surface* glyphs, uint32_t* canvas, int width, int height, int x, int y) {
+    if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    const int x0 = std::max(x, 0), x1 = std::min(x + glyphs->w, width);
+    for (int row = std::max(y, 0); row < std::min(y + glyphs->h, height) && x0 < x1; ++row) {
+        const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(glyphs->pixels) +
+                                                             ptrdiff_t(row - y) * glyphs->pitch) + (x0 - x);
+        std::copy_n(from, x1 - x0, canvas + ptrdiff_t(row) * width + x0);
+    }
 }
 }  // namespace
 
@@ -132,7 +151,7 @@ bool TextRaster::Update(std::string_view text, const TextStyle& style) {
                       size == _pixelSize && style.align == _align && style.wrapWidth == _wrapWidth &&
                       style.lineSpacing == _lineSpacing && (!_tagged || style.color == _color);
     if (same) return _valid;
-    Release();
+    if (_generation != Renderer::Generation()) Release();
     _text.assign(text);
     _font.assign(style.font);
     _pixelSize = size;
@@ -155,7 +174,21 @@ void TextRaster::Rasterise() {
     if (!font) return;
     std::vector<RichText::Run> runs;
     _tagged = RichText::Parse(_text, runs);
-    const std::vector<Line> lines = Layout(font, runs, _tagged, _color, _wrapWidth);
+    std::vector<Line> lines = Layout(font, runs, _tagged, _color, _wrapWidth);
+    // Each piece rendered once; its surface's width is the width SDL_ttf measures for it.
+    struct Piece {
+        SDL_Surface* glyphs;
+        size_t line;
+    };
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const Segment& s : lines[i].segments) {
+            if (s.text.empty()) continue;
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, s.text.c_str(), s.color);
+            if (!glyphs) continue;
+            pieces.push_back({glyphs, i});
+            lines[i].width += glyphs->w;
+        }
     _lineHeight = std::max(1, int(std::lround(TTF_FontLineSkip(font) * _lineSpacing)));
     int width = 0;
     for (const Line& l : lines) width = std::max(width, l.width);
@@ -169,30 +202,49 @@ void TextRaster::Rasterise() {
         }
     };
     _caret = {float(lineX(lines.back()) + lines.back().width), float(_lineHeight * int(lines.size() - 1))};
-    if (width == 0) return;
-    ++g_rasterisations;
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, _height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!canvas) return;
-    SDL_FillRect(canvas, nullptr, 0);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        int x = lineX(lines[i]);
-        for (const Segment& s : lines[i].segments) {
-            if (s.text.empty()) continue;
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, s.text.c_str(), s.color);
-            if (!glyphs) continue;
-            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
-            SDL_Rect at{x, int(i) * _lineHeight, glyphs->w, glyphs->h};
-            SDL_BlitSurface(glyphs, nullptr, canvas, &at);
-            x += glyphs->w;
-            SDL_FreeSurface(glyphs);
+    if (width > 0) {
+        ++g_rasterisations;
+        // The pieces side by side in a kept buffer, as they are (no blending), then into the
+        // texture kept from the text before.
+        const size_t count = size_t(width) * _height;
+        std::vector<uint32_t> own;
+        std::vector<uint32_t>& canvas = count <= KeptCanvasPixels ? g_canvas : own;
+        if (canvas.size() < count) canvas.resize(count);
+        std::fill_n(canvas.begin(), count, 0u);
+        std::vector<int> x(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) x[i] = lineX(lines[i]);
+        for (const Piece& p : pieces) {
+            Place(p.glyphs, canvas.data(), width, _height, x[p.line], int(p.line) * _lineHeight);
+            x[p.line] += p.glyphs->w;
+        }
+        if (Fit(renderer.Sdl(), width, _height)) {
+            const SDL_Rect part{0, 0, width, _height};
+            SDL_UpdateTexture(_texture, &part, canvas.data(), width * 4);
+            _valid = true;
         }
     }
-    _texture = SDL_CreateTextureFromSurface(renderer.Sdl(), canvas);
-    SDL_FreeSurface(canvas);
-    if (!_texture) return;
+    for (const Piece& p : pieces) SDL_FreeSurface(p.glyphs);
+}
+
+bool TextRaster::Fit(SDL_Renderer* sdl, int w, int h) {
+    // A texture a little larger than the text serves the texts after it (a counter that goes
+    // from 9 to 10 and back); a large one far too large for it is made anew, so that it does not
+    // hold memory.
+    const int64_t held = int64_t(_textureWidth) * _textureHeight;
+    if (_texture && w <= _textureWidth && h <= _textureHeight && (held <= KeptTexturePixels || held <= int64_t(w) * h * 2)) {
+        // The frame before drew another text from it: it must not be taken for the same drawing.
+        Renderer::Forget(_texture);
+        return true;
+    }
+    Release();
+    const int tw = (w + 15) / 16 * 16, th = (h + 3) / 4 * 4;
+    _texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, PixelCompositor::ReadableAccess(sdl), tw, th);
+    if (!_texture) return false;
+    _textureWidth = tw;
+    _textureHeight = th;
     SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(_texture, SDL_ScaleModeLinear);
-    _valid = true;
+    return true;
 }
 
 }  // namespace eng

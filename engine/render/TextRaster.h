@@ -1,10 +1,13 @@
 #pragma once
+#include <SDL_rect.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Math.h"
 
+struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace eng {
@@ -31,9 +34,9 @@ struct TextStyle {
     float lineSpacing = 1;
 };
 
-// A text rasterised into one texture, kept until the text or its style changes. Without colour
-// tags it is rasterised white and tinted when drawn, so a colour change (a fade, a tween) does not
-// rasterise again.
+// A text rasterised into one texture, rasterised again (into the same texture where it fits) when
+// the text or its style changes. Without colour tags it is rasterised white and tinted when drawn,
+// so a colour change (a fade, a tween) does not rasterise again.
 class TextRaster {
 public:
     TextRaster() = default;
@@ -45,6 +48,9 @@ public:
     // nothing to draw (empty text, no renderer, no font).
     bool Update(std::string_view text, const TextStyle& style);
     SDL_Texture* Texture() const { return _texture; }
+    // The part of the texture the text lies in (its top-left Width() x Height()): the texture is
+    // kept for the texts after it, and may be larger.
+    SDL_Point Source() const { return {_width, _height}; }
     int Width() const { return _width; }
     int Height() const { return _height; }
     int PixelSize() const { return _pixelSize; }
@@ -65,6 +71,8 @@ public:
 private:
     void Release();
     void Rasterise();
+    // Keeps or makes a texture that holds w x h pixels.
+    bool Fit(SDL_Renderer* sdl, int w, int h);
 
     std::string _text;
     std::string _font;
@@ -79,6 +87,7 @@ private:
 
     SDL_Texture* _texture = nullptr;
     int _width = 0, _height = 0, _lineHeight = 0;
+    int _textureWidth = 0, _textureHeight = 0;
     Vec2 _caret{};
 };
 

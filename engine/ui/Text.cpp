@@ -39,7 +39,7 @@ void Text::Draw(DrawContext& context, float alpha) {
     const eng::Color tint = Tint();
     const eng::Color base = _raster.DrawColor(colour);
     const eng::Color c{base.r * tint.r, base.g * tint.g, base.b * tint.b, base.a * tint.a * alpha};
-    if (ready) context.DrawTexture(_raster.Texture(), m, min, extent, c);
+    if (ready) context.DrawTexture(_raster.Texture(), m, min, extent, c, _raster.Source());
     if (_caretVisible) {
         const Vec2 at = _raster.CaretPixel();
         const float h = _raster.LineHeight() * k;

@@ -315,6 +315,41 @@ TEST_F(FrameDrawingTest, ATextRedrawnInANewTextureIsDrawnAgain) {
     }
 }
 
+// A counter whose text changes keeps drawing from the texture it has while the text fits in it,
+// and shows the text it has now: the same picture as a label made with that text from the start.
+TEST_F(FrameDrawingTest, ATextThatChangesReusesItsTextureAndShowsTheNewText) {
+    GameObject& counter = GameObject::Create("Counter");
+    auto& mesh = counter.AddComponent<TextMesh>();
+    mesh.SetFont("Fonts/DejaVuSans-Bold.ttf");
+    mesh.SetText("10,000");
+    Frame();
+    SDL_Texture* const kept = mesh.Raster().Texture();
+    ASSERT_NE(kept, nullptr);
+    const struct {
+        const char* text;
+        bool fits;  // within the texture of "10,000"
+    } steps[] = {{"9", true}, {"10", true}, {"4,711", true}, {"8", true}, {"12,345.67", false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        mesh.SetText(step.text);
+        ASSERT_TRUE(Frame());
+        EXPECT_EQ(mesh.Raster().Texture() == kept, step.fits);
+        const Surface changed = Shot("changed.png");
+        EXPECT_EQ(changed.LargestDifference(FullShot("full.png")), 0);
+        counter.SetActive(false);
+        GameObject& fresh = GameObject::Create("Fresh");
+        auto& made = fresh.AddComponent<TextMesh>();
+        made.SetFont("Fonts/DejaVuSans-Bold.ttf");
+        made.SetText(step.text);
+        Frame();
+        EXPECT_EQ(changed.LargestDifference(FullShot("fresh.png")), 0);
+        fresh.SetActive(false);
+        GameObject::Destroy(fresh);
+        counter.SetActive(true);
+        Frame();
+    }
+}
+
 // A drawing that stays gets a raster with its colour baked in and its exact size and place; it
 // must show the same colour and cover the same area as the white raster tinted while copied.
 TEST_F(FrameDrawingTest, ShapesWithTheirColourBakedInLookAsTintedOnes) {
