@@ -5,7 +5,19 @@
 
 namespace eng {
 
+namespace {
+uint64_t g_interaction = 1;
+}  // namespace
+
+uint64_t CanvasGroup::InteractionVersion() { return g_interaction; }
+
+void CanvasGroup::SetInteractable(bool on) {
+    if (on != _interactable) ++g_interaction;
+    _interactable = on;
+}
+
 void CanvasGroup::Deserialize(const PrefabReader& r) {
+    ++g_interaction;
     r.Read(*this, Setter{"alpha", &CanvasGroup::_alpha, &CanvasGroup::SetAlpha},
            Field{"interactable", &CanvasGroup::_interactable},
            Field{"blocksRaycasts", &CanvasGroup::_blocksRaycasts});

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -12,7 +14,7 @@ public:
     float Alpha() const { return _alpha; }
     void SetAlpha(float a) { _alpha = Clamp01(a); }
     bool Interactable() const { return _interactable; }
-    void SetInteractable(bool on) { _interactable = on; }
+    void SetInteractable(bool on);
     bool BlocksRaycasts() const { return _blocksRaycasts; }
     void SetBlocksRaycasts(bool on) { _blocksRaycasts = on; }
 
@@ -21,6 +23,9 @@ public:
 
     // Whether every enabled group from `object` up allows interaction.
     static bool AllowsInteraction(const GameObject& object);
+    // Changes whenever any group is made interactable or not (enabling one, or adding or moving
+    // one, changes GameObject::StructureVersion instead).
+    static uint64_t InteractionVersion();
 
 private:
     float _alpha = 1;

@@ -27,7 +27,14 @@ void Selectable::Awake() {
 }
 
 bool Selectable::IsInteractable() const {
-    return _interactable && ActiveAndEnabled() && CanvasGroup::AllowsInteraction(gameObject());
+    if (!_interactable || !ActiveAndEnabled()) return false;
+    const uint64_t structure = GameObject::StructureVersion(), interaction = CanvasGroup::InteractionVersion();
+    if (structure != _groupsStructure || interaction != _groupsInteraction) {
+        _groupsAllow = CanvasGroup::AllowsInteraction(gameObject());
+        _groupsStructure = structure;
+        _groupsInteraction = interaction;
+    }
+    return _groupsAllow;
 }
 
 void Selectable::UpdateTint(float dt) {

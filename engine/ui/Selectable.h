@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -55,6 +56,10 @@ private:
 
     bool _interactable = true;
     bool _pressed = false;
+    // What the canvas groups above said, as of a structure and a group version: asked every frame
+    // for the tint, while groups seldom change.
+    mutable uint64_t _groupsStructure = 0, _groupsInteraction = 0;
+    mutable bool _groupsAllow = true;
     Ref<Graphic> _target;
     Color _normal{1, 1, 1, 1};
     Color _pressedColor = Color::RGBA8(200, 200, 200, 255);

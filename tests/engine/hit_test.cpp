@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -184,6 +185,40 @@ TEST_F(HitTest, AButtonThatCannotBeClickedStillTakesThePress) {
     locked.SetEnabled(true);
     Tap(400, 100);
     EXPECT_EQ(clicks.back(), "Disabled");
+}
+
+// Whether a button can be clicked follows every change of the groups above it, each asked right
+// after the change. The steps run in order on one tree.
+TEST_F(HitTest, AButtonFollowsEveryChangeOfTheGroupsAboveIt) {
+    Canvas& c = MakeCanvas("C");
+    GameObject& panel = Panel(c.gameObject(), "Panel", 0, 0, 500, 500);
+    auto& group = panel.AddComponent<CanvasGroup>();
+    Button& button = MakeButton(panel, "Button", 0, 0);
+    button.SetFadeDuration(0);  // the tint shows the state at once
+    GameObject& locked = Panel(c.gameObject(), "Locked", 600, 0, 300, 300);
+    locked.AddComponent<CanvasGroup>().SetInteractable(false);
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        bool interactable;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, true},
+        {"the group made not interactable", [&] { group.SetInteractable(false); }, false},
+        {"the group disabled", [&] { group.SetEnabled(false); }, true},
+        {"the group enabled", [&] { group.SetEnabled(true); }, false},
+        {"the group made interactable", [&] { group.SetInteractable(true); }, true},
+        {"moved under a locked group", [&] { button.gameObject().SetParent(&locked); }, false},
+        {"moved back", [&] { button.gameObject().SetParent(&panel); }, true},
+        {"a locked group added above", [&] { c.gameObject().AddComponent<CanvasGroup>().SetInteractable(false); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        EXPECT_EQ(button.IsInteractable(), step.interactable);
+        UiSystem::Update();
+        EXPECT_EQ(button.TargetGraphic()->Tint(), step.interactable ? button.NormalColor() : button.DisabledColor());
+    }
 }
 
 TEST_F(HitTest, AClickNeedsTheReleaseOverTheElementThatWasPressed) {
