@@ -15,19 +15,18 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// Overlapping, or apart by at most DamageRegion::kNear pixels along both axes.
-bool Near(const SDL_Rect& a, const SDL_Rect& b) {
-    const int gapX = std::max(a.x, b.x) - std::min(a.x + a.w, b.x + b.w);
-    const int gapY = std::max(a.y, b.y) - std::min(a.y + a.h, b.y + b.h);
-    return gapX <= DamageRegion::kNear && gapY <= DamageRegion::kNear;
-}
-
 }  // namespace
+
+int64_t DamageRegion::Waste(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect shared{};
+    const int64_t overlap = SDL_IntersectRect(&a, &b, &shared) ? AreaOf(shared) : 0;
+    return AreaOf(Union(a, b)) - AreaOf(a) - AreaOf(b) + overlap;
+}
 
 void DamageRegion::Absorb(SDL_Rect& r) {
     // A union reaches further than its parts: look again from the start after each one.
     for (size_t i = 0; i < _count;) {
-        if (Near(_rects[i], r)) {
+        if (Waste(_rects[i], r) <= kJoinWaste) {
             r = Union(_rects[i], r);
             RemoveAt(i);
             i = 0;
@@ -43,13 +42,11 @@ void DamageRegion::Add(const SDL_Rect& added) {
     Absorb(r);
     _rects[_count++] = r;
     while (_count > kCapacity) {
-        // The pair whose union adds the fewest pixels drawn for nothing (apart, their own areas
-        // do not overlap).
         size_t bestI = 0, bestJ = 1;
         int64_t least = std::numeric_limits<int64_t>::max();
         for (size_t i = 0; i < _count; ++i)
             for (size_t j = i + 1; j < _count; ++j) {
-                const int64_t waste = AreaOf(Union(_rects[i], _rects[j])) - AreaOf(_rects[i]) - AreaOf(_rects[j]);
+                const int64_t waste = Waste(_rects[i], _rects[j]);
                 if (waste < least) {
                     least = waste;
                     bestI = i;

@@ -7,28 +7,35 @@
 
 namespace eng {
 
-// The part of the screen a frame draws again: a few rectangles that neither overlap nor nearly
-// touch, so that two small changes far apart cost their own pixels and not the box that spans
-// both. It holds at most kCapacity of them in place (a frame never allocates for it); one more
-// joins the pair whose union draws the fewest pixels that did not change.
+// The part of the screen a frame draws again: a few rectangles, so that two small changes far
+// apart cost their own pixels and not the box that spans both. Two rectangles are joined when
+// their union draws at most kJoinWaste pixels that neither holds; otherwise they stay apart, even
+// overlapping (two balls of a chain touching at a corner): each rectangle is drawn from the still
+// layer up, so a pixel they share is drawn twice to the same value, far cheaper than the corners
+// a union would draw. At most kCapacity rectangles are kept, in place (a frame never allocates
+// for them); one more joins the pair whose union wastes the fewest pixels.
 class DamageRegion {
 public:
     static constexpr size_t kCapacity = 8;
-    // Rectangles closer than this are one: a rectangle more costs more than such a seam.
-    static constexpr int kNear = 8;
+    // A rectangle of its own costs about this many pixels drawn: a pass over the frame's
+    // commands, a clip, a rectangle more to present.
+    static constexpr int64_t kJoinWaste = 4096;
 
-    // Adds a rectangle (an empty one adds nothing), joining those it overlaps or nearly touches.
+    // The pixels the union of `a` and `b` covers that neither of them does.
+    static int64_t Waste(const SDL_Rect& a, const SDL_Rect& b);
+
+    // Adds a rectangle (an empty one adds nothing), joined with those its union wastes little with.
     void Add(const SDL_Rect& r);
     bool Empty() const { return _count == 0; }
     size_t Size() const { return _count; }
     const SDL_Rect* begin() const { return _rects.data(); }
     const SDL_Rect* end() const { return _rects.data() + _count; }
     const SDL_Rect& operator[](size_t i) const { return _rects[i]; }
-    // The pixels covered, each counted once (the rectangles never overlap).
+    // The pixels drawn: the rectangles' areas added up (a pixel two of them share counts twice).
     int64_t Area() const;
 
 private:
-    // Takes every rectangle that `r` overlaps or nearly touches out of the set and into `r`.
+    // Takes every rectangle that joins `r` out of the set and into `r`.
     void Absorb(SDL_Rect& r);
     void RemoveAt(size_t i) { _rects[i] = _rects[--_count]; }
 

@@ -13,7 +13,7 @@ using namespace eng;
 
 namespace {
 
-constexpr int kNear = DamageRegion::kNear;
+constexpr int64_t kJoinWaste = DamageRegion::kJoinWaste;
 
 std::string Show(const std::vector<SDL_Rect>& rects) {
     std::string s;
@@ -29,10 +29,10 @@ std::vector<SDL_Rect> Sorted(std::vector<SDL_Rect> rects) {
     return rects;
 }
 
-// A row of `n` 10x10 squares, 100 apart.
+// A row of `n` 100x100 squares, 300 apart: any two of them waste far more than a rectangle costs.
 std::vector<SDL_Rect> Row(int n, int y = 0) {
     std::vector<SDL_Rect> row;
-    for (int i = 0; i < n; ++i) row.push_back({100 * i, y, 10, 10});
+    for (int i = 0; i < n; ++i) row.push_back({300 * i, y, 100, 100});
     return row;
 }
 
@@ -44,58 +44,79 @@ std::vector<SDL_Rect> Then(std::vector<SDL_Rect> a, const std::vector<SDL_Rect>&
     return a;
 }
 
+TEST(DamageRegion, WasteIsWhatAUnionCoversAndNeitherRectangleDoes) {
+    struct Case {
+        const char* what;
+        SDL_Rect a, b;
+        int64_t waste;
+    };
+    const Case cases[] = {
+        {"one inside the other", {0, 0, 100, 100}, {10, 10, 20, 20}, 0},
+        {"side by side", {0, 0, 100, 50}, {100, 0, 100, 50}, 0},
+        {"a gap between", {0, 0, 100, 50}, {130, 0, 100, 50}, 30 * 50},
+        {"overlapping at a corner", {0, 0, 100, 100}, {90, 90, 100, 100}, 190 * 190 - 2 * 100 * 100 + 10 * 10},
+        {"a bar across a square", {0, 100, 480, 30}, {200, 80, 70, 70}, 480 * 70 - 480 * 30 - 70 * 70 + 70 * 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DamageRegion::Waste(c.a, c.b), c.waste);
+        EXPECT_EQ(DamageRegion::Waste(c.b, c.a), c.waste);
+    }
+}
+
 // Rectangles added one by one and the set they make, in any order. Whatever goes in, the set
-// keeps within its capacity and holds no two rectangles that overlap or nearly touch.
-TEST(DamageRegion, JoinsRectanglesThatMeetAndTheCheapestPairPastItsCapacity) {
+// keeps within its capacity, covers every pixel added and holds no two rectangles that would join.
+TEST(DamageRegion, JoinsRectanglesThatWasteLittleAndTheCheapestPairPastItsCapacity) {
     static_assert(DamageRegion::kCapacity == 8, "the table's rows of squares fill exactly the capacity");
+    static_assert(kJoinWaste >= 30 * 100 && kJoinWaste < 50 * 100, "the table's gaps are either side of it");
     struct Case {
         const char* what;
         std::vector<SDL_Rect> added;
         std::vector<SDL_Rect> expected;
-        bool full = false;  // instead: as many as it holds, of any shape
+        bool any = false;  // instead: any set that holds the invariants
     };
     const Case cases[] = {
         {"nothing", {}, {}},
         {"empty rectangles add nothing", {{5, 5, 0, 10}, {5, 5, 10, -1}}, {}},
         {"one", {{3, 4, 10, 20}}, {{3, 4, 10, 20}}},
         {"two far apart stay apart", {{0, 0, 10, 10}, {300, 500, 20, 20}}, {{0, 0, 10, 10}, {300, 500, 20, 20}}},
-        {"in one column but far apart", {{0, 0, 10, 10}, {0, 100, 10, 10}}, {{0, 0, 10, 10}, {0, 100, 10, 10}}},
-        {"overlapping ones join", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 15, 15}}},
+        {"in one column, apart by more than a rectangle costs",
+         {{0, 0, 100, 100}, {0, 150, 100, 100}},
+         {{0, 0, 100, 100}, {0, 150, 100, 100}}},
+        {"overlapping much, they join", {{0, 0, 100, 100}, {5, 3, 100, 100}}, {{0, 0, 105, 103}}},
         {"one inside another", {{0, 0, 50, 50}, {10, 10, 5, 5}}, {{0, 0, 50, 50}}},
-        {"apart by the near gap, they join", {{0, 0, 10, 10}, {10 + kNear, 0, 10, 10}}, {{0, 0, 20 + kNear, 10}}},
-        {"diagonally within the gap, they join",
-         {{0, 0, 10, 10}, {10 + kNear, 10 + kNear, 10, 10}},
-         {{0, 0, 20 + kNear, 20 + kNear}}},
-        {"a pixel past the gap, they stay apart",
-         {{0, 0, 10, 10}, {11 + kNear, 0, 10, 10}},
-         {{0, 0, 10, 10}, {11 + kNear, 0, 10, 10}}},
-        {"one that bridges two joins all three",
-         {{0, 0, 10, 10}, {40, 0, 10, 10}, {12, 2, 26, 4}},
-         {{0, 0, 50, 10}}},
-        // The first and the third alone are far from the second; their union is not.
-        {"a union that reaches another joins it too",
-         {{0, 0, 10, 50}, {100, 40, 10, 10}, {5, 0, 90, 5}},
-         {{0, 0, 110, 50}}},
+        {"a narrow gap between, they join", {{0, 0, 100, 100}, {130, 0, 100, 100}}, {{0, 0, 230, 100}}},
+        {"overlapping at a corner, they stay apart",
+         {{0, 0, 100, 100}, {90, 90, 100, 100}},
+         {{0, 0, 100, 100}, {90, 90, 100, 100}}},
+        {"a bar across a square, they stay apart",
+         {{0, 100, 480, 30}, {200, 80, 70, 70}},
+         {{0, 100, 480, 30}, {200, 80, 70, 70}}},
+        // The first and the second are too far apart to join, until the third fills the gap.
+        {"one that fills a gap joins all three",
+         {{0, 0, 100, 100}, {150, 0, 100, 100}, {100, 0, 50, 100}},
+         {{0, 0, 250, 100}}},
         {"as many as it holds", Row(8), Row(8)},
         // Past the capacity the new square and its nearest neighbour make the cheapest union.
-        {"one more, next to the first",
-         Then(Row(8), {{30, 0, 10, 10}}),
-         Then({{0, 0, 40, 10}}, Tail(Row(8)))},
+        {"one more, next to the first", Then(Row(8), {{150, 0, 100, 100}}), Then({{0, 0, 250, 100}}, Tail(Row(8)))},
         // ... and when two old ones are closer together than the new one is to anything, they do.
         {"one more, far from all, while two are close",
-         Then(Then(Row(6), {{600, 0, 10, 10}, {630, 0, 10, 10}}), {{0, 500, 10, 10}}),
-         Then(Then(Row(6), {{600, 0, 40, 10}}), {{0, 500, 10, 10}})},
-        // A cheapest union that meets a third takes it in as well.
-        {"a forced union that meets another",
-         Then({{0, 0, 10, 10}, {0, 40, 10, 10}, {18, 20, 10, 10}},
-              Then(Row(5, 1000), {{0, 2000, 10, 10}})),
-         Then({{0, 0, 28, 50}}, Then(Row(5, 1000), {{0, 2000, 10, 10}}))},
-        {"many squares in a grid end in at most eight", [] {
+         Then(Then(Row(6), {{1800, 0, 100, 100}, {1950, 0, 100, 100}}), {{0, 1000, 100, 100}}),
+         Then(Then(Row(6), {{1800, 0, 250, 100}}), {{0, 1000, 100, 100}})},
+        // A cheapest union that another joins takes it in as well (the strip wastes too much
+        // with either square alone).
+        {"a forced union that another joins",
+         Then({{0, 0, 100, 100}, {0, 150, 100, 100}, {100, 0, 20, 250}}, Then(Row(5, 1000), {{0, 2000, 100, 100}})),
+         Then({{0, 0, 120, 250}}, Then(Row(5, 1000), {{0, 2000, 100, 100}}))},
+        {"many squares in a grid",
+         [] {
              std::vector<SDL_Rect> grid;
              for (int y = 0; y < 6; ++y)
-                 for (int x = 0; x < 6; ++x) grid.push_back({90 * x, 160 * y, 30, 30});
+                 for (int x = 0; x < 6; ++x) grid.push_back({150 * x, 200 * y, 60, 60});
              return grid;
-         }(), {}, true},
+         }(),
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,32 +125,22 @@ TEST(DamageRegion, JoinsRectanglesThatMeetAndTheCheapestPairPastItsCapacity) {
         const std::vector<SDL_Rect> got(region.begin(), region.end());
         ASSERT_LE(got.size(), DamageRegion::kCapacity);
         for (size_t i = 0; i < got.size(); ++i)
-            for (size_t j = i + 1; j < got.size(); ++j) {
-                SDL_Rect a = got[i];
-                a.x -= kNear;
-                a.y -= kNear;
-                a.w += 2 * kNear;
-                a.h += 2 * kNear;
-                EXPECT_FALSE(SDL_HasIntersection(&a, &got[j])) << Show(got);
-            }
+            for (size_t j = i + 1; j < got.size(); ++j) EXPECT_GT(DamageRegion::Waste(got[i], got[j]), kJoinWaste) << Show(got);
         // Every pixel added is covered.
         for (const SDL_Rect& r : c.added) {
             if (r.w <= 0 || r.h <= 0) continue;
-            int64_t covered = 0;
-            for (const SDL_Rect& g : got) {
-                SDL_Rect inside{};
-                if (SDL_IntersectRect(&r, &g, &inside)) covered += int64_t(inside.w) * inside.h;
-            }
-            EXPECT_EQ(covered, int64_t(r.w) * r.h) << Show(got);
+            for (int y = r.y; y < r.y + r.h; y += 3)
+                for (int x = r.x; x < r.x + r.w; x += 3) {
+                    const SDL_Point p{x, y};
+                    ASSERT_TRUE(std::any_of(got.begin(), got.end(), [&](const SDL_Rect& g) { return SDL_PointInRect(&p, &g); }))
+                        << x << "," << y << " in " << Show(got);
+                }
         }
-        if (c.full) {
-            EXPECT_EQ(got.size(), DamageRegion::kCapacity);
-            continue;
-        }
-        EXPECT_EQ(Show(Sorted(got)), Show(Sorted(c.expected)));
         int64_t area = 0;
-        for (const SDL_Rect& r : c.expected) area += int64_t(r.w) * r.h;
+        for (const SDL_Rect& r : got) area += int64_t(r.w) * r.h;
         EXPECT_EQ(region.Area(), area);
+        if (c.any) continue;
+        EXPECT_EQ(Show(Sorted(got)), Show(Sorted(c.expected)));
         EXPECT_EQ(region.Empty(), c.expected.empty());
     }
 }

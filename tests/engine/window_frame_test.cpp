@@ -152,8 +152,8 @@ TEST_P(WindowFrameTest, AFrameDrawnInPartInAWindowIsTheFrameDrawnWhole) {
 }
 
 // Several changes at once, each redrawn in a rectangle of its own over the still layer: far
-// apart, overlapping, one crossing another's place, more of them than the rectangles kept, and a
-// translucent shape drawn over two of them. Every frame drawn in part lands on the frame before,
+// apart, overlapping, side by side, one crossing another's place, more of them than the
+// rectangles kept, and a translucent shape drawn over two of them. Every frame drawn in part lands on the frame before,
 // so a pixel drawn wrong in any of them (a shape blended twice, a rectangle not shown) stays
 // until the moment compared with the frame drawn whole.
 TEST_P(WindowFrameTest, SeveralChangesDrawnInPartInAWindowAreTheFrameDrawnWhole) {
@@ -187,6 +187,11 @@ TEST_P(WindowFrameTest, SeveralChangesDrawnInPartInAWindowAreTheFrameDrawnWhole)
          {{Shape::Disc, {0.8f, 0.8f}, {0, 0, 0}, {0.02f, 0, 0}, 0.9f},
           {Shape::Glow, {1, 1}, {0.2f, 0.1f, 0}, {0, 0.02f, 0}, 0.6f}},
          false, 0.1},
+        // Their rectangles overlap at a corner and stay apart: the corner is drawn twice.
+        {"two translucent changes side by side at a corner",
+         {{Shape::Disc, {1, 1}, {0, -1, 0}, {0.01f, 0, 0}, 0.8f},
+          {Shape::Disc, {1, 1}, {0.97f, -0.03f, 0}, {0, 0.01f, 0}, 0.7f}},
+         false, 0.06},
         {"a change that crosses another's rectangle",
          {{Shape::Rect, {5, 0.15f}, {0, 1.8f, 0}, {0, -0.12f, 0}, 0.7f},
           {Shape::Disc, {0.7f, 0.7f}, {1, -0.6f, 0}, {0.01f, 0, 0}, 1},
