@@ -5,7 +5,6 @@
 //                              of frames drawn (a frame where nothing changed is not), pixels
 //                              drawn per drawn frame, heap allocations per frame (malloc too)
 //   BM_MergeFrame/<size>       the frames of a move while its merge, fall and refill animate
-//                              (pixels drawn are not counted there)
 //   BM_FullFrame/<size>        the idle board drawn in full every frame, as every frame was
 //                              drawn before frames were compared: the cost of one whole picture
 //   BM_MergeFrameUnrendered    the frames of a move with nothing drawn: what of a merge frame's
@@ -122,7 +121,13 @@ Figures RunChild(Scene scene, int width, int height) {
             for (int move = 0; move < 10; ++move) {
                 game.Drag();
                 const uint64_t drawnBefore = renderer.DrawnFrames();
-                const Figures m = Measure([&] { return game.WaitIdle(); });
+                const Figures m = Measure([&] {
+                    return game.WaitIdle([&](auto&& frame) {
+                        const uint64_t before = renderer.DrawnFrames();
+                        frame();
+                        if (renderer.DrawnFrames() != before) pixels += double(renderer.LastDrawnPixels());
+                    });
+                });
                 frames += int(m.frames);
                 cpu += m.cpuPerFrame * m.frames;
                 allocations += uint64_t(m.allocsPerFrame * m.frames + 0.5);
