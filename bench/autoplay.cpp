@@ -2,6 +2,8 @@
 // (user + system), the moves and frames per CPU second, and its peak resident memory. Once with
 // --no-render (target: at least 1000 moves per CPU second) and once drawing every frame into the
 // offscreen 540 x 960 surface (frames per CPU second). Targets for both: peak memory under 40 MB.
+// The drawn run once more with the reference center on loopback: the game on line, with its
+// reward pop-ups and curl loaded, as a player with a network has it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -13,11 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/format/Json.h"
+#include "zav/ReferenceServer.h"
 
 extern char** environ;
 
@@ -41,7 +45,15 @@ std::filesystem::path Scratch() {
     return dir;
 }
 
-Run Autoplay(bool render, int round) {
+// A settings file that points the game's center and analytics at `url`.
+std::string OnlineSettings(const std::string& url, const std::string& secret) {
+    std::string path = (Scratch() / "online.json").string();
+    std::ofstream(path) << "{\"center\": {\"base_url\": \"" << url << "\", \"secret\": \"" << secret
+                        << "\"}, \"analytics\": {\"url\": \"" << url << "/logstores/sdklog/track\"}}";
+    return path;
+}
+
+Run Autoplay(bool render, int round, const std::string& settings = {}) {
     Run run;
     std::filesystem::path data = Scratch() / ("data" + std::to_string(round) + (render ? "r" : "n"));
     std::filesystem::path dump = data.string() + ".json";
@@ -50,6 +62,7 @@ Run Autoplay(bool render, int round) {
                                   "--autoplay", std::to_string(Moves), "--data-dir", data.string(),
                                   "--dump", dump.string()};
     if (!render) args.push_back("--no-render");
+    if (!settings.empty()) args.insert(args.end(), {"--settings", settings});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -90,11 +103,18 @@ Run Autoplay(bool render, int round) {
     return run;
 }
 
-void Measure(benchmark::State& state, bool render) {
+void Measure(benchmark::State& state, bool render, bool online = false) {
+    std::optional<zavtest::ReferenceServer> center;
+    std::string settings;
+    if (online) {
+        const std::string secret = "bench-secret";
+        center.emplace(LINKFALL_CENTER_BINARY, LINKFALL_CENTER_RULES, secret, std::vector<std::string>{}, true);
+        settings = OnlineSettings(center->Url(), secret);
+    }
     int round = 0;
     double cpu = 0, frames = 0, peak = 0;
     for (auto _ : state) {
-        Run run = Autoplay(render, round++);
+        Run run = Autoplay(render, round++, settings);
         if (!run.ok) {
             state.SkipWithError(run.error.c_str());
             return;
@@ -112,10 +132,12 @@ void Measure(benchmark::State& state, bool render) {
 
 void BM_Autoplay1000NoRender(benchmark::State& state) { Measure(state, false); }
 void BM_Autoplay1000Render540x960(benchmark::State& state) { Measure(state, true); }
+void BM_Autoplay1000Render540x960Online(benchmark::State& state) { Measure(state, true, true); }
 
 }  // namespace
 
 BENCHMARK(BM_Autoplay1000NoRender)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Autoplay1000Render540x960)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Autoplay1000Render540x960Online)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
