@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/render/StretchBuffer.h"
+
 namespace eng {
 
 namespace {
@@ -165,6 +167,53 @@ void FadedRow(uint32_t* d, int n, uint32_t p, uint32_t inverse, uint32_t keep) {
     for (; i < n; ++i) d[i] = Faded(d[i], p, inverse, keep);
 }
 
+// SDL's bilinear stretch in 16.16 fixed point, fractions in 7 bits: where on one axis each
+// drawn pixel takes its source from. Pixels before the first source pixel's centre repeat it,
+// as do those past the last one's.
+constexpr int FractionBits = 7, WholeFraction = 1 << FractionBits;
+
+struct Axis {
+    int start = 0, step = 0, before = 0, after = 0;
+    int source = 0, drawn = 0;
+
+    Axis(int from, int to) : source(from), drawn(to) {
+        step = int((uint32_t(from) << 16) / uint32_t(to));
+        // Centre of the first drawn pixel, rounded as SDL rounds it, back at the pixel's origin.
+        start = int((int64_t(step) * 0x8000 + 0x8000) >> 16) - 0x8000;
+        int at = start;
+        for (int i = 0; i < to; ++i, at += step) {
+            if (at < 0)
+                ++before;
+            else if (int(uint32_t(at) >> 16) > from - 2)
+                ++after;
+        }
+    }
+    // The first of the two source pixels drawn pixel i blends, and the weight of the second.
+    void At(int i, int& index, int& weight) const {
+        const int at = start + i * step;
+        if (i < before) {
+            index = 0, weight = 0;
+        } else if (i >= drawn - after) {
+            index = source - 2, weight = WholeFraction;
+        } else {
+            index = int(uint32_t(at) >> 16), weight = int(uint32_t(at >> (16 - FractionBits)) & (WholeFraction - 1));
+        }
+    }
+};
+
+// One stretched pixel: the two rows blended by `down` first, kept at full precision, then the two
+// columns by `right`; as SDL's SSE2 path does it (its plain path rounds between the two steps).
+uint32_t Bilinear(const uint32_t* top, const uint32_t* bottom, int index, int right, int down) {
+    const uint32_t up = uint32_t(WholeFraction - down), left = uint32_t(WholeFraction - right);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t near = Channel(top[index], shift) * up + Channel(bottom[index], shift) * uint32_t(down);
+        const uint32_t far = Channel(top[index + 1], shift) * up + Channel(bottom[index + 1], shift) * uint32_t(down);
+        out |= ((near * left + far * uint32_t(right)) >> (2 * FractionBits)) << shift;
+    }
+    return out;
+}
+
 }  // namespace
 
 SDL_TextureAccess PixelCompositor::ReadableAccess(SDL_Renderer* sdl) {
@@ -234,7 +283,14 @@ bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color
         return false;
     if (part.x > 0 && part.y > 0) w = part.x, h = part.y;
     SDL_Rect r{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
-    if (r.w != w || r.h != h) return false;
+    const SDL_Point size{r.w, r.h};
+    const bool scaled = size.x != w || size.y != h;
+    // Scaled as the stretch buffer scales: the whole drawing first, then clipped. Larger copies
+    // SDL clips before it scales, which gives other pixels along the clip; those stay with SDL.
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    if (scaled && (!StretchBuffer::Takes(size.x, size.y) || w < 2 || h < 2 ||
+                   SDL_GetTextureScaleMode(texture, &mode) != 0 || mode == SDL_ScaleModeNearest))
+        return false;
     const SDL_Point at{r.x + _origin.x, r.y + _origin.y};
     if (!Place(r)) return true;
     void* pixels = nullptr;
@@ -242,19 +298,37 @@ bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color
     // Locking a streaming texture of the software renderer hands over its own surface's pixels.
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
     SDL_RenderFlush(_sdl);
-    const auto source = [&](int y) {
-        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + ptrdiff_t(y - at.y) * pitch) +
-               (r.x - at.x);
+    const auto source = [&](int row) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + ptrdiff_t(row) * pitch);
     };
+    const Axis across(w, size.x), down(h, size.y);
+    if (scaled) {
+        if (_columns.size() < size_t(r.w)) _columns.resize(size_t(r.w));
+        if (_row.size() < size_t(r.w)) _row.resize(size_t(r.w));
+        for (int x = 0; x < r.w; ++x) across.At(r.x - at.x + x, _columns[size_t(x)].index, _columns[size_t(x)].weight);
+    }
     const bool tinted = (c.r & c.g & c.b) != 0xFF || c.a != 0xFF;
     const bool swapped = format == SDL_PIXELFORMAT_ABGR8888;
     const uint32_t m = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
     const uint32_t keep = _alpha ? 0xFF000000 : 0;
     for (int y = r.y; y < r.y + r.h; ++y) {
+        const uint32_t* from = source(y - at.y) + (r.x - at.x);
+        if (scaled) {
+            int index = 0, weight = 0;
+            down.At(y - at.y, index, weight);
+            // A row past either end repeats the end row alone.
+            const bool inside = y - at.y >= down.before && y - at.y < size.y - down.after;
+            const uint32_t* top = source(inside ? index : y - at.y < down.before ? 0 : h - 1);
+            const uint32_t* bottom = inside ? top + pitch / 4 : top;
+            for (int x = 0; x < r.w; ++x)
+                _row[size_t(x)] = Bilinear(top, bottom, _columns[size_t(x)].index, _columns[size_t(x)].weight,
+                                           inside ? weight : 0);
+            from = _row.data();
+        }
         if (!tinted)
-            (swapped ? OverSwappedRow : OverRow)(source(y), Row(r.x, y), r.w);
+            (swapped ? OverSwappedRow : OverRow)(from, Row(r.x, y), r.w);
         else
-            (swapped ? ModulatedRow<true> : ModulatedRow<false>)(source(y), Row(r.x, y), r.w, m, keep);
+            (swapped ? ModulatedRow<true> : ModulatedRow<false>)(from, Row(r.x, y), r.w, m, keep);
     }
     SDL_UnlockTexture(texture);
     return true;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace eng {
 
@@ -10,9 +11,10 @@ namespace eng {
 // draws into (the offscreen surface, or a software window's own surface): opaque and translucent
 // fills and 1:1 copies of per-pixel-alpha textures (ARGB8888 or ABGR8888), tinted or not. SDL's blitters do the same
 // one pixel at a time (or through a generic loop that tests its flags per pixel); these loops
-// take four pixels a step with the very same arithmetic, so the pixels do not change. Whatever
-// is not one of those (scaled, turned or mirrored copies, other formats, textures whose pixels
-// cannot be read) is left to SDL: each call says whether it drew.
+// take four pixels a step with the very same arithmetic, so the pixels do not change; scaled
+// copies the size a stretch buffer takes are stretched a row at a time, as SDL stretches them
+// into one. Whatever is not one of those (turned or mirrored copies, larger scaled ones, other
+// formats, textures whose pixels cannot be read) is left to SDL: each call says whether it drew.
 class PixelCompositor {
 public:
     // `surface`: the offscreen target; without one, the window's surface is drawn into.
@@ -31,8 +33,9 @@ public:
     // A rectangle in one colour, blended when `blend` (SDL's BLEND mode), else replacing what is
     // there; the whole viewport when `dst` is null.
     void Fill(const SDL_FRect* dst, SDL_Color colour, bool blend);
-    // A texture over dst with its per-pixel alpha, modulated by `colour`. False (nothing drawn)
-    // when it is not a 1:1 copy this can do.
+    // A texture over dst with its per-pixel alpha, modulated by `colour`; scaled as the stretch
+    // buffer scales (bilinear, whole pixels, the texture's own format) when dst has another size.
+    // False (nothing drawn) when it is not a copy this can do.
     // `source`: the top-left width x height of the texture that is copied; 0 x 0 for all of it.
     bool Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color colour, SDL_Point source = {0, 0});
 
@@ -51,6 +54,12 @@ private:
     SDL_Point _origin{0, 0};         // the viewport's, on the surface
     SDL_Point _size{0, 0};           // the viewport's
     SDL_Rect _clip{0, 0, 0, 0};      // on the surface
+    // A scaled copy's: where each drawn column takes its source from, and one stretched row.
+    struct Column {
+        int index, weight;
+    };
+    std::vector<Column> _columns;
+    std::vector<uint32_t> _row;
 };
 
 }  // namespace eng

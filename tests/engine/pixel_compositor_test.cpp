@@ -12,6 +12,7 @@
 
 #include "engine/render/DrawList.h"
 #include "engine/render/PixelCompositor.h"
+#include "engine/render/StretchBuffer.h"
 
 using namespace eng;
 
@@ -47,6 +48,7 @@ struct Target {
         sdl = SDL_CreateSoftwareRenderer(surface);
         texture = SDL_CreateTexture(sdl, textureFormat, PixelCompositor::ReadableAccess(sdl), TextureW, TextureH);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         std::vector<uint32_t> texels(TextureW * TextureH);
         uint32_t seed = 11;
         for (size_t i = 0; i < texels.size(); ++i) texels[i] = Texel(seed, int(i));
@@ -104,6 +106,14 @@ const std::vector<Case>& Cases() {
          SDL_Rect{25, 0, 9, 30}, SDL_Rect{6, 4, 40, 30}},
         {"translucent fill in a viewport", Kind::Fill, {-3, -3, 20, 50}, {40, 40, 40, 180}, {},
          SDL_Rect{6, 4, 40, 30}},
+        {"copy scaled up", Kind::Copy, {3.5f, 2, 37.9f, 29}, White, {}, {}},
+        {"copy scaled down", Kind::Copy, {10, 12, 13, 7.5f}, White, {}, {}},
+        {"copy scaled one pixel wider", Kind::Copy, {20, 20, 21, 12}, {255, 255, 255, 120}, {}, {}},
+        {"copy scaled and tinted", Kind::Copy, {1, 5, 50, 40}, {250, 100, 20, 230}, {}, {}},
+        {"copy scaled over the edges", Kind::Copy, {-11, 30, 80, 31}, White, {}, {}},
+        {"copy scaled, clipped", Kind::Copy, {4, 4, 44, 33}, {90, 255, 255, 255}, SDL_Rect{13, 9, 17, 14}, {}},
+        {"copy scaled in a viewport", Kind::Copy, {-5, 18, 30, 20}, White, SDL_Rect{9, 3, 11, 40},
+         SDL_Rect{6, 4, 40, 30}},
     };
     return cases;
 }
@@ -129,7 +139,9 @@ TEST_P(PixelCompositorTest, DrawsTheBytesSdlDraws) {
         if (c.kind == Kind::Clear) list.Clear(c.colour);
         if (c.kind == Kind::Fill) list.Fill(c.dst, c.colour);
         if (c.kind == Kind::Copy) list.Copy(sdl.texture, c.dst, 0, false, c.colour);
-        list.Execute(sdl.sdl, clip);
+        // As the game draws on the software renderer: scaled copies through a stretch buffer.
+        StretchBuffer stretch(sdl.sdl);
+        list.Execute(sdl.sdl, clip, &stretch);
         SDL_RenderFlush(sdl.sdl);
 
         PixelCompositor compositor(own.sdl, own.surface, nullptr);
@@ -167,13 +179,15 @@ INSTANTIATE_TEST_SUITE_P(Formats, PixelCompositorTest,
                          });
 
 // What it cannot do the same way it leaves to SDL, and says so.
-TEST(PixelCompositor, LeavesScaledCopiesAndUnreadableTargetsToSdl) {
+TEST(PixelCompositor, LeavesLargeScaledCopiesAndUnreadableTargetsToSdl) {
     Target own(SDL_PIXELFORMAT_ARGB8888);
     ASSERT_TRUE(own.sdl && own.texture);
     PixelCompositor compositor(own.sdl, own.surface, nullptr);
     ASSERT_TRUE(compositor.Begin(nullptr));
-    EXPECT_FALSE(compositor.Copy(own.texture, {0, 0, 21, 12}, White));
-    EXPECT_FALSE(compositor.Copy(own.texture, {0, 0, 20, 11.5f}, White));
+    EXPECT_FALSE(compositor.Copy(own.texture, {0, 0, 1000, 1000}, White)) << "larger than a stretch buffer takes";
+    SDL_SetTextureScaleMode(own.texture, SDL_ScaleModeNearest);
+    EXPECT_FALSE(compositor.Copy(own.texture, {0, 0, 30, 30}, White)) << "scaled to the nearest pixel";
+    EXPECT_TRUE(compositor.Copy(own.texture, {0, 0, TextureW, TextureH}, White));
 
     SDL_Texture* target =
         SDL_CreateTexture(own.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, TextureW, TextureH);
