@@ -1,7 +1,5 @@
 #include "engine/scene/Transform.h"
 
-#include <algorithm>
-
 #include "engine/scene/GameObject.h"
 
 namespace eng {
@@ -18,7 +16,14 @@ Transform* Transform::Parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-void Transform::Touch() { _version = ++g_transformClock; }
+void Transform::Touch() {
+    const uint64_t stamp = ++g_transformClock;
+    auto stampAll = [stamp](auto& self, Transform& t) -> void {
+        t._version = stamp;
+        for (const auto& child : t._owner->Children()) self(self, child->transform());
+    };
+    stampAll(stampAll, *this);
+}
 
 void Transform::SetLocalPosition(Vec3 p) {
     if (p == _localPosition) return;
@@ -37,14 +42,6 @@ void Transform::SetLocalScale(Vec3 s) {
     if (s == _localScale) return;
     _localScale = s;
     Touch();
-}
-
-// Every change takes a fresh stamp from one clock, so the newest stamp along the chain grows
-// whenever anything on it changes (a re-parented object is stamped too).
-uint64_t Transform::Version() const {
-    uint64_t v = _version;
-    for (const Transform* p = Parent(); p; p = p->Parent()) v = std::max(v, p->_version);
-    return v;
 }
 
 const Affine& Transform::LocalToWorld() const {

@@ -31,7 +31,7 @@ public:
     Vec3 InverseTransformPoint(Vec3 world) const;
 
     // Changes whenever this transform or any parent changes; lets renderers skip unchanged work.
-    uint64_t Version() const;
+    uint64_t Version() const { return _version; }
     // Changes whenever any transform's local position changes (UI layout follows moved rectangles).
     static uint64_t PositionsVersion();
     // Local-to-world matrix, recomposed only after a change up the chain.
@@ -39,6 +39,8 @@ public:
 
 private:
     friend class GameObject;
+    // Stamps this transform and everything below it: asked far more often than changed, so a
+    // change pays for the subtree rather than every question for the chain above.
     void Touch();
     GameObject* _owner;
     Vec3 _localPosition{};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 
@@ -79,6 +81,39 @@ TEST_F(TransformTest, VersionMovesWithAnyChangeUpTheChainIncludingReparenting) {
     c.SetParent(&b);  // keeps local values, so the world position follows the new parent
     EXPECT_GT(c.transform().Version(), v);
     ExpectNear(c.transform().Position(), {0, 0, 0});
+}
+
+// A world position asked once and kept follows every later change above it, however far up, and
+// the change of a new parent after a move.
+TEST_F(TransformTest, AKeptWorldPositionFollowsEveryChangeAboveIt) {
+    GameObject& top = GameObject::Create("Top");
+    GameObject& mid = GameObject::Create("Mid", &top);
+    GameObject& leaf = GameObject::Create("Leaf", &mid);
+    GameObject& other = GameObject::Create("Other");
+    leaf.transform().SetLocalPosition({1, 0, 0});
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        Vec3 world;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, {1, 0, 0}},
+        {"the top moved", [&] { top.transform().SetLocalPosition({10, 0, 0}); }, {11, 0, 0}},
+        {"the middle scaled", [&] { mid.transform().SetLocalScale({2, 2, 2}); }, {12, 0, 0}},
+        {"the top turned", [&] { top.transform().SetLocalEulerAngles({0, 0, 90}); }, {10, 2, 0}},
+        {"the middle moved elsewhere", [&] { mid.SetParent(&other); }, {2, 0, 0}},
+        {"the new parent moved", [&] { other.transform().SetLocalPosition({0, 5, 0}); }, {2, 5, 0}},
+        {"the old parent moved", [&] { top.transform().SetLocalPosition({-10, 0, 0}); }, {2, 5, 0}},
+        {"the leaf itself moved", [&] { leaf.transform().SetLocalPosition({0, 1, 0}); }, {0, 7, 0}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        ExpectNear(leaf.transform().Position(), step.world);
+    }
+    // An object made under a parent that has moved starts from where the parent is.
+    GameObject& late = GameObject::Create("Late", &mid);
+    ExpectNear(late.transform().Position(), {0, 5, 0});
 }
 
 TEST_F(TransformTest, AFlattenedParentDoesNotPoisonWorldPoints) {
