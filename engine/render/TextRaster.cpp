@@ -23,14 +23,31 @@ std::vector<uint32_t> g_canvas;
 // A text's texture up to this size is kept for any shorter text after it.
 constexpr int64_t KeptTexturePixels = 256 * 256;
 
+// A text laid into lines: pieces of one colour on one line, their bytes one after another in
+// `chars`. Kept from one text to the next, as is everything a text is put together in: a text
+// that changes every frame must not allocate for it.
 struct Segment {
-    std::string text;
+    size_t begin, length;
     SDL_Color color;
+    size_t line;
 };
 struct Line {
-    std::vector<Segment> segments;
     int width = 0;
+    int x = 0;  // where the next piece goes while the line is put together
 };
+// A segment rendered, on its line.
+struct Piece {
+    SDL_Surface* glyphs;
+    size_t line;
+};
+struct Laid {
+    std::string chars, token;
+    std::vector<Piece> pieces;
+    std::vector<Segment> segments;
+    std::vector<Line> lines;
+    std::vector<RichText::Run> runs;
+};
+Laid g_laid;
 
 SDL_Color ToSdl(Color c) {
     auto ch = [](float v) { return Uint8(std::lround(Clamp01(v) * 255.f)); };
@@ -45,33 +62,39 @@ int Measure(TTF_Font* font, const std::string& s) {
 
 // Lays runs into lines, wrapping at spaces when `wrap` > 0 (a word longer than a line is split
 // where it stops fitting).
-std::vector<Line> Layout(TTF_Font* font, const std::vector<RichText::Run>& runs, bool tagged, Color base, int wrap) {
-    std::vector<Line> lines(1);
+void Layout(TTF_Font* font, bool tagged, Color base, int wrap, Laid& out) {
+    out.chars.clear();
+    out.segments.clear();
+    out.lines.assign(1, Line{});
     int x = 0;
     bool wrapped = false;
     auto newLine = [&] {
-        lines.emplace_back();
+        out.lines.emplace_back();
         x = 0;
     };
     auto append = [&](std::string_view piece, SDL_Color color) {
-        Line& line = lines.back();
-        if (!line.segments.empty()) {
-            SDL_Color last = line.segments.back().color;
-            if (last.r == color.r && last.g == color.g && last.b == color.b && last.a == color.a) {
-                line.segments.back().text.append(piece);
+        const size_t line = out.lines.size() - 1;
+        if (!out.segments.empty()) {
+            Segment& last = out.segments.back();
+            const SDL_Color c = last.color;
+            if (last.line == line && c.r == color.r && c.g == color.g && c.b == color.b && c.a == color.a) {
+                out.chars.append(piece);
+                last.length += piece.size();
                 return;
             }
         }
-        line.segments.push_back(Segment{std::string(piece), color});
+        out.segments.push_back(Segment{out.chars.size(), piece.size(), color, line});
+        out.chars.append(piece);
     };
-    for (const RichText::Run& run : runs) {
+    std::string& token = out.token;
+    for (const RichText::Run& run : out.runs) {
         const SDL_Color color = ToSdl(run.color ? *run.color : (tagged ? base : Color{1, 1, 1, 1}));
         std::string_view text = run.text;
         while (!text.empty()) {
             const bool space = text.front() == ' ';
             size_t n = 0;
             while (n < text.size() && (text[n] == ' ') == space) ++n;
-            std::string token(text.substr(0, n));
+            token.assign(text.substr(0, n));
             for (char& c : token)
                 if (c == '\t') c = ' ';
             text.remove_prefix(n);
@@ -81,11 +104,11 @@ std::vector<Line> Layout(TTF_Font* font, const std::vector<RichText::Run>& runs,
                 continue;
             }
             int w = Measure(font, token);
-            if (wrap > 0 && !space && x > 0 && x + w > wrap) {
+            if (!space && x > 0 && x + w > wrap) {
                 newLine();
                 wrapped = true;
             }
-            while (wrap > 0 && !space && w > wrap && token.size() > 1) {
+            while (!space && w > wrap && token.size() > 1) {
                 int extent = 0, count = 0;
                 TTF_MeasureUTF8(font, token.c_str(), wrap, &extent, &count);
                 // count is in characters; find the byte offset of that many code points.
@@ -108,7 +131,6 @@ std::vector<Line> Layout(TTF_Font* font, const std::vector<RichText::Run>& runs,
             wrapped = false;
         }
     }
-    return lines;
 }
 
 // Copies the rendered glyphs (ARGB8888, as SDL_ttf renders them blended) into `canvas` at (x, y),
@@ -172,23 +194,21 @@ void TextRaster::Rasterise() {
     TTF_Font* font = renderer.Fonts().Get(_font.empty() ? FontCache::DefaultFont : std::string_view(_font), _pixelSize,
                                           renderer.FrameCount());
     if (!font) return;
-    std::vector<RichText::Run> runs;
-    _tagged = RichText::Parse(_text, runs);
-    std::vector<Line> lines = Layout(font, runs, _tagged, _color, _wrapWidth);
+    Laid& laid = g_laid;
+    _tagged = RichText::Parse(_text, laid.runs);
+    Layout(font, _tagged, _color, _wrapWidth, laid);
+    std::vector<Line>& lines = laid.lines;
     // Each piece rendered once; its surface's width is the width SDL_ttf measures for it.
-    struct Piece {
-        SDL_Surface* glyphs;
-        size_t line;
-    };
-    std::vector<Piece> pieces;
-    for (size_t i = 0; i < lines.size(); ++i)
-        for (const Segment& s : lines[i].segments) {
-            if (s.text.empty()) continue;
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, s.text.c_str(), s.color);
-            if (!glyphs) continue;
-            pieces.push_back({glyphs, i});
-            lines[i].width += glyphs->w;
-        }
+    std::vector<Piece>& pieces = laid.pieces;
+    pieces.clear();
+    for (const Segment& s : laid.segments) {
+        if (s.length == 0) continue;
+        laid.token.assign(laid.chars, s.begin, s.length);
+        SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, laid.token.c_str(), s.color);
+        if (!glyphs) continue;
+        pieces.push_back({glyphs, s.line});
+        lines[s.line].width += glyphs->w;
+    }
     _lineHeight = std::max(1, int(std::lround(TTF_FontLineSkip(font) * _lineSpacing)));
     int width = 0;
     for (const Line& l : lines) width = std::max(width, l.width);
@@ -211,11 +231,10 @@ void TextRaster::Rasterise() {
         std::vector<uint32_t>& canvas = count <= KeptCanvasPixels ? g_canvas : own;
         if (canvas.size() < count) canvas.resize(count);
         std::fill_n(canvas.begin(), count, 0u);
-        std::vector<int> x(lines.size());
-        for (size_t i = 0; i < lines.size(); ++i) x[i] = lineX(lines[i]);
+        for (Line& l : lines) l.x = lineX(l);
         for (const Piece& p : pieces) {
-            Place(p.glyphs, canvas.data(), width, _height, x[p.line], int(p.line) * _lineHeight);
-            x[p.line] += p.glyphs->w;
+            Place(p.glyphs, canvas.data(), width, _height, lines[p.line].x, int(p.line) * _lineHeight);
+            lines[p.line].x += p.glyphs->w;
         }
         if (Fit(renderer.Sdl(), width, _height)) {
             const SDL_Rect part{0, 0, width, _height};
