@@ -203,6 +203,21 @@ struct Axis {
 
 // One stretched pixel: the two rows blended by `down` first, kept at full precision, then the two
 // columns by `right`; as SDL's SSE2 path does it (its plain path rounds between the two steps).
+#ifdef __SSE2__
+uint32_t Bilinear(const uint32_t* top, const uint32_t* bottom, int index, int right, int down) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upper = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + index)), zero);
+    const __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + index)), zero);
+    // The near column's channels in the low half, the far one's in the high half.
+    const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(upper, _mm_set1_epi16(short(WholeFraction - down))),
+                                       _mm_mullo_epi16(lower, _mm_set1_epi16(short(down))));
+    const __m128i pairs = _mm_unpackhi_epi16(_mm_slli_si128(rows, 8), rows);
+    const __m128i weights = _mm_set1_epi32(int(uint32_t(right) << 16 | uint32_t(WholeFraction - right)));
+    const __m128i sums = _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 2 * FractionBits);
+    const __m128i words = _mm_packs_epi32(sums, sums);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+#else
 uint32_t Bilinear(const uint32_t* top, const uint32_t* bottom, int index, int right, int down) {
     const uint32_t up = uint32_t(WholeFraction - down), left = uint32_t(WholeFraction - right);
     uint32_t out = 0;
@@ -213,6 +228,7 @@ uint32_t Bilinear(const uint32_t* top, const uint32_t* bottom, int index, int ri
     }
     return out;
 }
+#endif
 
 }  // namespace
 
