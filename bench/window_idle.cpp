@@ -10,6 +10,8 @@
 // Run it under a display with the renderer to measure, for example:
 //   xvfb-run -s "-screen 0 1080x1920x24" env SDL_RENDER_DRIVER=software build/bench/bench_window_idle
 //   xvfb-run -s "-screen 0 1080x1920x24" env SDL_RENDER_DRIVER=opengl build/bench/bench_window_idle
+// or without SDL_RENDER_DRIVER for the game's own choice (the software renderer where OpenGL is a
+// CPU rasteriser, as under Xvfb).
 // Without a display it is skipped.
 #include <benchmark/benchmark.h>
 
