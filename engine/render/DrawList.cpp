@@ -45,22 +45,48 @@ void DrawList::Forget(const SDL_Texture* texture) {
 }
 
 std::optional<DamageRegion> DrawList::Damage(const DrawList& before, SDL_Point screen) const {
-    if (_commands.size() != before._commands.size()) return std::nullopt;
+    // Commands matched in order between the two lists are drawn alike; every other command of
+    // either list, put in, taken out or changed, is damage where it reaches. A shape that
+    // appears or goes (a ball of a merge) is found again a few commands on.
+    constexpr size_t Lookahead = 8;
+    const std::vector<Command>& now = _commands;
+    const std::vector<Command>& then = before._commands;
     const SDL_Rect all{0, 0, screen.x, screen.y};
     DamageRegion damage;
+    bool clearChanged = false;
     auto add = [&](const Command& c) {
+        if (c.kind == Command::Kind::Clear) clearChanged = true;
         const SDL_Rect reach = Reach(c);
         SDL_Rect onScreen{};
         if (SDL_IntersectRect(&reach, &all, &onScreen)) damage.Add(onScreen);
     };
-    for (size_t i = 0; i < _commands.size(); ++i) {
-        const Command& now = _commands[i];
-        const Command& then = before._commands[i];
-        if (now == then) continue;
-        if (now.kind == Command::Kind::Clear || then.kind == Command::Kind::Clear) return std::nullopt;
-        add(now);
-        add(then);
+    size_t i = 0, j = 0;
+    while (i < now.size() && j < then.size() && !clearChanged) {
+        if (now[i] == then[j]) {
+            ++i;
+            ++j;
+            continue;
+        }
+        size_t put = 0, taken = 0;
+        for (size_t k = 1; k <= Lookahead && !put && !taken; ++k) {
+            if (i + k < now.size() && now[i + k] == then[j])
+                put = k;
+            else if (j + k < then.size() && now[i] == then[j + k])
+                taken = k;
+        }
+        if (put) {
+            for (; put > 0; --put) add(now[i++]);
+        } else if (taken) {
+            for (; taken > 0; --taken) add(then[j++]);
+        } else {
+            add(now[i++]);
+            add(then[j++]);
+        }
     }
+    for (; i < now.size() && !clearChanged; ++i) add(now[i]);
+    for (; j < then.size() && !clearChanged; ++j) add(then[j]);
+    // A clear that changed repaints everything under it.
+    if (clearChanged) return std::nullopt;
     return damage;
 }
 

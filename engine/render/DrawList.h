@@ -68,8 +68,8 @@ public:
     const std::vector<Command>& Commands() const { return _commands; }
 
     // The pixels that differ between this list drawn and `before` drawn, as a few rectangles
-    // within the screen; an empty region when nothing does, nullopt when the lists are too
-    // different to say (another length, a clear that changed).
+    // within the screen: where commands changed, and where commands were put in or taken out;
+    // an empty region when nothing differs, nullopt when a clear changed (everything did).
     std::optional<DamageRegion> Damage(const DrawList& before, SDL_Point screen) const;
     // Whether a command from `first` on is a copy scaled past what a stretch buffer takes that
     // crosses the edge of `clip`: drawn within that clip, it would not give the pixels it gives

@@ -145,39 +145,44 @@ TEST(DamageRegion, JoinsRectanglesThatWasteLittleAndTheCheapestPairPastItsCapaci
     }
 }
 
-// A frame's damage: each change where it was and where it is, in rectangles of its own when
-// changes are far apart, and only the part on the screen.
+// A frame's damage: each change where it was and where it is, each shape put in or taken out
+// where it reaches, in rectangles of their own when far apart, and only the part on the screen.
 TEST(DamageRegion, OfADrawListHoldsEachChangeOnTheScreen) {
     char a = 0, b = 0;
     auto* ta = reinterpret_cast<SDL_Texture*>(&a);
     auto* tb = reinterpret_cast<SDL_Texture*>(&b);
     const SDL_Point screen{540, 960};
-    auto list = [&](float ax, float bx, float offX) {
+    auto list = [&](float ax, float bx, float offX, bool extra) {
         DrawList l;
         l.Clear({0, 0, 0, 255});
         l.Fill({0, 0, 540, 960}, {30, 30, 30, 255});
         l.Copy(ta, {ax, 40, 50, 50}, 0, false, {255, 255, 255, 255});
+        if (extra) l.Copy(ta, {300, 600, 30, 30}, 0, false, {255, 255, 255, 255});
         l.Copy(tb, {bx, 850, 50, 50}, 0, false, {255, 255, 255, 200});
         l.Copy(tb, {offX, 400, 50, 50}, 0, false, {255, 255, 255, 255});
         return l;
     };
-    const DrawList before = list(40, 400, -200);
+    const DrawList before = list(40, 400, -200, false);
     struct Case {
         const char* what;
         DrawList now;
+        bool backwards;  // the damage from `now` back to the list before
         size_t rects;
-        int64_t most;  // pixels at most
+        int64_t most;    // pixels at most
     };
     // A change's reach is its rectangle and two pixels all round; a move covers both places.
     const Case cases[] = {
-        {"one corner and the other", list(44, 396, -200), 2, 2 * 58 * 54},
-        {"one of them", list(40, 390, -200), 1, 64 * 54},
-        {"off the screen", list(40, 400, -300), 0, 0},
-        {"half off the screen", list(40, 400, -25), 1, 27 * 54},
+        {"one corner and the other", list(44, 396, -200, false), false, 2, 2 * 58 * 54},
+        {"one of them", list(40, 390, -200, false), false, 1, 64 * 54},
+        {"off the screen", list(40, 400, -300, false), false, 0, 0},
+        {"half off the screen", list(40, 400, -25, false), false, 1, 27 * 54},
+        {"a shape put in among them", list(40, 400, -200, true), false, 1, 34 * 34},
+        {"a shape taken out from among them", list(40, 400, -200, true), true, 1, 34 * 34},
+        {"a shape put in and one moved far from it", list(44, 400, -200, true), false, 2, 34 * 34 + 58 * 54},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto damage = c.now.Damage(before, screen);
+        const auto damage = c.backwards ? before.Damage(c.now, screen) : c.now.Damage(before, screen);
         ASSERT_TRUE(damage);
         EXPECT_EQ(damage->Size(), c.rects);
         EXPECT_LE(damage->Area(), c.most);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScratchDir.h"
@@ -474,11 +475,23 @@ TEST(DrawListDamage, CoversWhatChangedAndForgetsDestroyedTextures) {
     EXPECT_LE(forgotten->x, 200);
     EXPECT_GE(forgotten->x + forgotten->w, 240);
 
-    // Another length or a changed clear: too different to say.
-    now.Fill({0, 0, 5, 5}, {0, 0, 0, 255});
-    EXPECT_FALSE(now.Damage(before, screen));
-    fill(now, 50, second);
+    // A command put in, or taken out: where it reaches, and nothing else.
     fill(before, 50, second);
+    fill(now, 50, second);
+    now.Fill({300, 700, 5, 5}, {0, 0, 0, 255});
+    for (const auto& [a, b] : {std::pair{&now, &before}, std::pair{&before, &now}}) {
+        const auto added = a->Damage(*b, screen);
+        ASSERT_TRUE(added);
+        ASSERT_EQ(added->Size(), 1u);
+        const SDL_Rect r = *added->begin();
+        EXPECT_LE(r.x, 300);
+        EXPECT_LE(r.y, 700);
+        EXPECT_GE(r.x + r.w, 305);
+        EXPECT_GE(r.y + r.h, 705);
+        EXPECT_LE(added->Area(), 13 * 13);
+    }
+    // A changed clear: everything changed.
+    fill(now, 50, second);
     now.Reset();
     now.Clear({1, 0, 0, 255});
     now.Fill({10, 10, 100, 100}, {255, 0, 0, 255});

@@ -153,7 +153,8 @@ TEST_P(WindowFrameTest, AFrameDrawnInPartInAWindowIsTheFrameDrawnWhole) {
 
 // Several changes at once, each redrawn in a rectangle of its own over the still layer: far
 // apart, overlapping, side by side, one crossing another's place, more of them than the
-// rectangles kept, and a translucent shape drawn over two of them. Every frame drawn in part lands on the frame before,
+// rectangles kept, a shape that comes and goes among them, and a translucent shape drawn over two
+// of them. Every frame drawn in part lands on the frame before,
 // so a pixel drawn wrong in any of them (a shape blended twice, a rectangle not shown) stays
 // until the moment compared with the frame drawn whole.
 TEST_P(WindowFrameTest, SeveralChangesDrawnInPartInAWindowAreTheFrameDrawnWhole) {
@@ -169,6 +170,8 @@ TEST_P(WindowFrameTest, SeveralChangesDrawnInPartInAWindowAreTheFrameDrawnWhole)
         std::vector<Mover> movers;
         bool coveredOver;  // a translucent panel drawn over the middle of the screen, above them
         double share;      // of the screen, at most drawn again a frame
+        bool blinks = false;  // a translucent ring among them shows three frames in seven, a still
+                              // shape after it
     };
     const std::vector<Mover> grid = [] {
         std::vector<Mover> discs;
@@ -198,6 +201,10 @@ TEST_P(WindowFrameTest, SeveralChangesDrawnInPartInAWindowAreTheFrameDrawnWhole)
           {Shape::Ring, {0.6f, 0.6f}, {-2, -4, 0}, {0.01f, 0, 0}, 1}},
          false, 0.1},
         {"more changes than the rectangles kept", grid, false, 0.15},
+        {"a shape that comes and goes among them",
+         {{Shape::Disc, {0.6f, 0.6f}, {-2, 4, 0}, {0.03f, 0, 0}, 1},
+          {Shape::Glow, {0.7f, 0.7f}, {2, -4, 0}, {-0.03f, 0.01f, 0}, 0.8f}},
+         false, 0.06, true},
         {"a translucent shape over two of them",
          {{Shape::Disc, {0.6f, 0.6f}, {-1.5f, 2, 0}, {0.02f, 0, 0}, 1},
           {Shape::Disc, {0.6f, 0.6f}, {1.5f, -2, 0}, {-0.02f, 0, 0}, 0.8f}},
@@ -209,8 +216,15 @@ TEST_P(WindowFrameTest, SeveralChangesDrawnInPartInAWindowAreTheFrameDrawnWhole)
         still_scene::AddShape(Shape::RoundedRect, {4, 3}, {0.2f, 0.6f, 0.9f, 0.7f}, {0, 1, 0});
         constexpr size_t stillRun = 3;  // the clear and the two shapes above
         std::vector<SpriteRenderer*> movers;
-        for (const Mover& m : c.movers)
+        SpriteRenderer* blinker = nullptr;
+        for (const Mover& m : c.movers) {
             movers.push_back(&still_scene::AddShape(m.shape, m.size, {0.9f, 0.3f, 0.2f, m.alpha}, m.at));
+            if (c.blinks && !blinker) {
+                blinker = &still_scene::AddShape(Shape::Ring, {0.8f, 0.8f}, {1, 1, 1, 0.6f}, {0.5f, -2.5f, 0});
+                // A still shape drawn after it: the lists before and after it match again there.
+                still_scene::AddShape(Shape::RoundedRect, {1.2f, 0.5f}, {0.1f, 0.8f, 0.3f, 0.9f}, {-1, -3, 0});
+            }
+        }
         if (c.coveredOver)
             still_scene::AddShape(Shape::RoundedRect, {5, 6}, {1, 1, 0.9f, 0.5f}, {0, 0, 0}).SetSortingOrder(1);
         int step = 0;
@@ -218,6 +232,7 @@ TEST_P(WindowFrameTest, SeveralChangesDrawnInPartInAWindowAreTheFrameDrawnWhole)
             ++step;
             for (size_t i = 0; i < movers.size(); ++i)
                 movers[i]->transform().SetPosition(c.movers[i].at + c.movers[i].step * float(step % 40));
+            if (blinker) blinker->gameObject().SetActive(step % 7 < 3);
             Time().Advance(0.016f);
             return Renderer::Main().RenderFrame();
         };
