@@ -109,7 +109,7 @@ int ShapeCache::TextureSize(int n) {
 
 ShapeCache::Spare ShapeCache::Texture(int rw, int rh, uint8_t kind, uint64_t frame) {
     // The smallest texture that holds the raster without wasting more than half its size again:
-    // a spare's, or, with the cache full, that of a raster not drawn this frame (the least
+    // a spare's, or, with the cache full, that of a raster about to be dropped (the least
     // recently drawn of those alike). Steady play then makes no texture, whatever sizes a
     // drawing passes through.
     const int w = TextureSize(rw), h = TextureSize(rh);
@@ -128,10 +128,14 @@ ShapeCache::Spare ShapeCache::Texture(int rw, int rh, uint8_t kind, uint64_t fra
         return s;
     }
     if (_bytes + _spareBytes + size_t(w) * h * 4 > _budget) {
+        // Only a raster the next trim would drop anyway, with this one made: one drawn again and
+        // again (a hint pulse's sizes) keeps its texture.
+        const bool overCeiling = _bytes + size_t(w) * h * 4 > Ceiling() - SpareBudget();
         auto victim = _entries.end();
         for (auto it = _entries.begin(); it != _entries.end(); ++it) {
             const Entry& e = it->second;
-            if (e.lastUsed >= frame || !fits(e.textureWidth, e.textureHeight)) continue;
+            const bool stale = e.lastUsed + KeepFrames < frame || (overCeiling && e.lastUsed < frame);
+            if (!stale || !fits(e.textureWidth, e.textureHeight)) continue;
             const size_t area = size_t(e.textureWidth) * e.textureHeight;
             const size_t bestSoFar = victim == _entries.end() ? SIZE_MAX
                                                               : size_t(victim->second.textureWidth) * victim->second.textureHeight;

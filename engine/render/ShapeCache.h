@@ -16,7 +16,7 @@ namespace eng {
 // drawn this frame (a higher ceiling keeps megabytes of rasters that are seldom drawn again: a
 // run of play rasterises no less with it). The textures of dropped rasters are kept, up to
 // another eighth of the budget, for new rasters that fit in them; with the cache full, a new
-// raster takes the texture of one not drawn this frame. Two kinds of raster:
+// raster takes the texture of one the next trim would drop. Two kinds of raster:
 //  - white, with the shape's coverage as alpha, tinted while drawing: one per (shape, size
 //    bucket, parameter, turn), for drawings that change from frame to frame (a punch, a fade);
 //  - tinted, with the colour and alpha baked in, at the exact size: one per drawing that stays
@@ -107,8 +107,8 @@ private:
         size_t Bytes() const { return size_t(width) * height * 4; }
     };
     Raster Make(const Drawing& d, Key key, SDL_Color colour, uint64_t frame);
-    // A texture that holds a w x h raster: a spare, one taken from a raster not drawn in `frame`,
-    // or a new one of TextureSize.
+    // A texture that holds a w x h raster: a spare, one taken from a raster the trim after
+    // `frame` would drop, or a new one of TextureSize.
     Spare Texture(int w, int h, uint8_t kind, uint64_t frame);
     void Drop(Entries::iterator it);
     size_t Ceiling() const { return _budget + _budget / 4; }

@@ -99,8 +99,8 @@ struct Target {
 };
 
 // A punch or a merge's grow takes a shape through many sizes, in a cache with room for a few of
-// them: once it went up and down once, the rasters of new sizes find textures of dropped ones,
-// and making them allocates nothing (SDL allocates for every texture it makes).
+// them: once the cache filled up, the rasters of new sizes find textures of dropped ones, and
+// making them allocates nothing (SDL allocates for every texture it makes).
 TEST(ShapeCache, ADrawingWhoseSizeAnimatesReusesTexturesOnceWarm) {
     if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
     ASSERT_TRUE(Renderer::Main().Init(64, 64, true));
@@ -122,7 +122,7 @@ TEST(ShapeCache, ADrawingWhoseSizeAnimatesReusesTexturesOnceWarm) {
                 }
             }
         };
-        pulses(2);
+        pulses(6);
         const uint64_t made = cache.Rasterisations();
         EXPECT_EQ(HeapCount::Of([&] { pulses(6); }), 0u);
         EXPECT_GT(cache.Rasterisations() - made, 6u * 4u);  // sizes were made anew, not all kept
