@@ -135,7 +135,16 @@ __m128i Lanes(uint32_t p) { return _mm_unpacklo_epi8(_mm_set1_epi32(int(p)), _mm
 void OverRow(const uint32_t* s, uint32_t* d, int n) {
     int i = 0;
 #ifdef __SSE2__
-    for (; i + 4 <= n; i += 4) Store(d + i, Over4(Load(s + i), Load(d + i)));
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(0xFF);
+    for (; i + 4 <= n; i += 4) {
+        // Most of a raster is clear around its shape and opaque inside it.
+        const __m128i texels = Load(s + i), alpha = _mm_srli_epi32(texels, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF)
+            Store(d + i, texels);
+        else
+            Store(d + i, Over4(texels, Load(d + i)));
+    }
 #endif
     for (; i < n; ++i) d[i] = Over(s[i], d[i]);
 }

@@ -52,6 +52,11 @@ struct Target {
         std::vector<uint32_t> texels(TextureW * TextureH);
         uint32_t seed = 11;
         for (size_t i = 0; i < texels.size(); ++i) texels[i] = Texel(seed, int(i));
+        // A raster's clear surround and opaque inside: whole runs of either.
+        for (int x = 0; x < TextureW; ++x) {
+            texels[size_t(x)] &= 0x00FFFFFF;
+            texels[size_t(TextureW + x)] |= 0xFF000000;
+        }
         SDL_UpdateTexture(texture, nullptr, texels.data(), TextureW * 4);
     }
     ~Target() {
