@@ -158,6 +158,12 @@ void Engine::Pace() {
     // Frames start a period apart; a frame that ran late moves the next start instead of
     // hurrying the ones after it.
     const auto now = Clock::now();
+    // A scene waiting to be swapped in holds up what the player is waiting for (at start the
+    // loading screen gives way to the game's scene), so its frame comes at once.
+    if (SceneManager::LoadAwaitsFrame()) {
+        _nextFrame = now;
+        return;
+    }
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_framePeriod));
     _nextFrame = _nextFrame == Clock::time_point{} ? now + period : _nextFrame + period;
     if (_nextFrame <= now) {

@@ -20,11 +20,29 @@ struct State {
     // Replaced scenes stay until the end of the frame, when their destroyed roots are freed.
     std::vector<std::unique_ptr<Scene>> retired;
     uint64_t loadGeneration = 0;
+    int loadsAwaitingFrame = 0;
 };
 State& S() {
     static State state;
     return state;
 }
+
+// Counts a load as waiting for its frame until it resumes or its task is destroyed unresumed.
+class FrameWait {
+public:
+    FrameWait() { ++S().loadsAwaitingFrame; }
+    ~FrameWait() { End(); }
+    FrameWait(const FrameWait&) = delete;
+    FrameWait& operator=(const FrameWait&) = delete;
+    void End() {
+        if (_ended) return;
+        _ended = true;
+        --S().loadsAwaitingFrame;
+    }
+
+private:
+    bool _ended = false;
+};
 
 void DestroyRoots(Scene& scene) {
     // By index: an OnDestroy may create objects, which land in this same scene and go too.
@@ -43,7 +61,9 @@ Task<> SceneManager::LoadSceneAsync(int buildIndex, std::function<void(float)> p
         throw std::out_of_range("no scene is registered with build index " + std::to_string(buildIndex));
     const uint64_t generation = ++S().loadGeneration;
     if (progress) progress(0.f);
+    FrameWait wait;
     co_await NextFrame();
+    wait.End();
     State& st = S();
     if (generation != st.loadGeneration) co_return;
     auto it = st.registry.find(buildIndex);
@@ -56,6 +76,8 @@ Task<> SceneManager::LoadSceneAsync(int buildIndex, std::function<void(float)> p
     entry.build();
     if (progress) progress(1.f);
 }
+
+bool SceneManager::LoadAwaitsFrame() { return S().loadsAwaitingFrame > 0; }
 
 Scene& SceneManager::ActiveScene() { return *S().active; }
 int SceneManager::ActiveSceneIndex() { return S().active->BuildIndex(); }

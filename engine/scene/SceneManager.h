@@ -19,6 +19,8 @@ public:
     // built. A later load started before that swap supersedes this one (which then completes
     // without changing anything). An unknown index fails the task with std::out_of_range.
     static Task<> LoadSceneAsync(int buildIndex, std::function<void(float)> progress = {});
+    // A load has been started and waits for the frame that swaps the scenes.
+    static bool LoadAwaitsFrame();
 
     static Scene& ActiveScene();
     static int ActiveSceneIndex();

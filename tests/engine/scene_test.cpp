@@ -259,6 +259,26 @@ TEST_F(SceneTest, ALaterLoadSupersedesOneThatHasNotSwappedYet) {
     EXPECT_EQ(SceneManager::ActiveSceneIndex(), 4);
 }
 
+TEST_F(SceneTest, ALoadAwaitsItsFrameUntilItSwapsIsSupersededOrIsDropped) {
+    SceneManager::Register(3, "A", [] {});
+    SceneManager::Register(4, "B", [] {});
+    EXPECT_FALSE(SceneManager::LoadAwaitsFrame());
+    {
+        auto a = SceneManager::LoadSceneAsync(3);
+        auto b = SceneManager::LoadSceneAsync(4);
+        EXPECT_TRUE(SceneManager::LoadAwaitsFrame());
+        Frame();
+        ASSERT_TRUE(a.Done() && b.Done());
+        EXPECT_FALSE(SceneManager::LoadAwaitsFrame()) << "both the swapped and the superseded load are over";
+    }
+    SceneManager::LoadSceneAsync(3).Forget();
+    EXPECT_TRUE(SceneManager::LoadAwaitsFrame()) << "a load nobody awaits runs on";
+    // A load destroyed before its frame (the application ends) must not keep the loop from its pace.
+    kernel::Reset();
+    EXPECT_FALSE(SceneManager::LoadAwaitsFrame());
+    EXPECT_EQ(SceneManager::ActiveSceneIndex(), 4);
+}
+
 TEST_F(SceneTest, LoadingAnUnknownSceneFailsTheTask) {
     auto t = SceneManager::LoadSceneAsync(42);
     ASSERT_TRUE(t.Done());
