@@ -28,7 +28,7 @@ public:
     TTF_Font* Get(std::string_view key, int pixelSize, uint64_t frame);
 
     // At most this many sizes open, and at most the glyph area of this many 96-pixel sizes.
-    static constexpr size_t MaxOpen = 12;
+    static constexpr size_t MaxOpen = 24;
     static constexpr int64_t AreaBudget = 24 * 96 * 96;
     size_t OpenCount() const { return _open.size(); }
     // The sum of the squares of the open sizes.
