@@ -169,7 +169,16 @@ void Plinth::Log(std::string_view eventName, const std::map<std::string, std::st
     Log(PlinthLogItem(eventName, params));
 }
 
-void Plinth::Log(PlinthLogItem logItem) { PlinthAnalytics::Main().AddLog(std::move(logItem)); }
+void Plinth::Log(PlinthLogItem logItem) { PlinthAnalytics::Main().AddLog(logItem); }
+
+void Plinth::Log(std::string_view eventName, std::span<const LogField> params) {
+    // One per thread: any thread may log, and the text is copied into the queue before it returns.
+    thread_local std::string value;
+    value.clear();
+    AppendValueText(value, params);
+    const LogOpening opening(eventName, value);
+    PlinthAnalytics::Main().AddLog(opening.Fields());
+}
 
 void Plinth::LogPaySuccess(const std::string& store, const std::string& transactionID, const std::string& productID,
                            const std::string& purchaseDate, double price, const std::string& priceString,

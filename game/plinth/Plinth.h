@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,8 @@ public:
     static void Log(std::string_view eventName, const PlinthParams& params);
     static void Log(std::string_view eventName, const std::map<std::string, std::string>& params);
     static void Log(PlinthLogItem logItem);
+    // Parameters that all have a text; the record is put together in kept buffers, not on the heap.
+    static void Log(std::string_view eventName, std::span<const LogField> params);
     static void LogPaySuccess(const std::string& store, const std::string& transactionID,
                               const std::string& productID, const std::string& purchaseDate, double price,
                               const std::string& priceString, const std::string& currency);

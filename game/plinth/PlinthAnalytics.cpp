@@ -31,8 +31,14 @@ PlinthAnalytics& PlinthAnalytics::Main() {
     return eng::Immortal<PlinthAnalytics>();
 }
 
-bool PlinthAnalytics::AddLog(PlinthLogItem item) {
-    if (queues.TryEnqueue(std::move(item))) return true;
+bool PlinthAnalytics::AddLog(const PlinthLogItem& item) {
+    if (queues.TryEnqueue(item)) return true;
+    ++_dropped;
+    return false;
+}
+
+bool PlinthAnalytics::AddLog(std::span<const LogField> fields) {
+    if (queues.TryEnqueue(fields)) return true;
     ++_dropped;
     return false;
 }

@@ -7,7 +7,7 @@
 
 #include "engine/core/Lifetime.h"
 #include "engine/format/Json.h"
-#include "plinth/BoundedQueue.h"
+#include "plinth/LogQueue.h"
 #include "plinth/PlinthLogItem.h"
 #include "plinth/StaticInfo.h"
 
@@ -30,7 +30,9 @@ public:
     static PlinthAnalytics& Main();
 
     // False, and the item is dropped, when the queue is full.
-    bool AddLog(PlinthLogItem item);
+    bool AddLog(const PlinthLogItem& item);
+    // The same for a record given as its fields, which are copied.
+    bool AddLog(std::span<const LogField> fields);
 
     // Once per frame: counts the cool-down down, then lets one batch leave.
     void UpdateSend(eng::Guard owner);
@@ -61,7 +63,7 @@ public:
 private:
     void WakeForNextSend() const;
 
-    BoundedQueue<PlinthLogItem> queues{maxQueueSize};
+    LogQueue queues{maxQueueSize};
     std::string postUrl;
     std::string chnPostUrl;
     StaticInfo _staticInfo;

@@ -1,7 +1,8 @@
 #include "plinth/PlinthHeartbeat.h"
 
+#include <charconv>
 #include <cmath>
-#include <string>
+#include <string_view>
 
 #include "engine/core/Time.h"
 #include "plinth/Plinth.h"
@@ -17,8 +18,11 @@ void PlinthHeartbeat::StartToSend(eng::Guard o) {
 }
 
 void PlinthHeartbeat::SendHeartbeat() {
-    auto passTime = static_cast<long long>(std::floor(eng::Time().time));
-    Plinth::Log(PlinthEvent::HEARTBEAT, PlinthParams{{"passTime", std::to_string(passTime)}});
+    const auto passTime = static_cast<long long>(std::floor(eng::Time().time));
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, passTime).ptr;
+    const LogField params[] = {{"passTime", std::string_view(digits, size_t(end - digits))}};
+    Plinth::Log(PlinthEvent::HEARTBEAT, params);
     nextInterval = nextInterval < maxInterval ? nextInterval * 2 : maxInterval;
     PlinthBase::DelayRun(owner, nextInterval, [this] { SendHeartbeat(); });
 }

@@ -6,6 +6,7 @@
 #include "PlinthKit.h"
 #include "engine/core/Log.h"
 #include "engine/core/Concat.h"
+#include "engine/HeapCount.h"
 
 namespace plinth_test {
 namespace {
@@ -47,6 +48,99 @@ TEST_F(AnalyticsTest, ItemsNumberFromZeroAndCarryTheirEventAndTime) {
 TEST_F(AnalyticsTest, AParameterWithNoValueIsLeftOutOfTheValueText) {
     PlinthLogItem item("ev", PlinthParams{{"kept", "1"}, {"none", std::nullopt}, {"empty", ""}, {"last", "x"}});
     EXPECT_EQ(*item.Find("value"), R"({"kept":"1","empty":"","last":"x"})");
+}
+
+// The value text is written directly for plain parameters and by the JSON library otherwise; either
+// way its bytes are the library's.
+TEST_F(AnalyticsTest, TheValueTextIsTheJsonLibrarysObjectOfTheParameters) {
+    const PlinthParams cases[] = {
+        {},
+        {{"passTime", "310"}},
+        {{"a", "1"}, {"b", "two words"}, {"c", ""}},
+        {{"", "empty key"}, {"k", "{}[],:"}},
+        {{"quote", "say \"hi\""}},
+        {{"back\\slash", "C:\\dir"}},
+        {{"lines", "a\nb\tc\r\x01\x1f"}},
+        {{"del", "\x7f"}},
+        {{"name", "Zoë 🎲"}},
+        {{"broken", std::string("a\xff\xc3") + "b"}},
+        {{"twice", "first"}, {"other", "x"}, {"twice", "second"}},
+        {{"twice", std::nullopt}, {"twice", "only"}},
+        {{"gone", std::nullopt}},
+    };
+    for (const PlinthParams& params : cases) {
+        nlohmann::ordered_json expected = nlohmann::ordered_json::object();
+        for (const auto& [key, text] : params)
+            if (text) expected[key] = *text;
+        const std::string bytes = expected.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        EXPECT_EQ(*PlinthLogItem("ev", params).Find("value"), bytes);
+
+        std::vector<LogField> fields;
+        for (const auto& [key, text] : params)
+            if (text) fields.push_back({key, *text});
+        std::string direct;
+        AppendValueText(direct, fields);
+        EXPECT_EQ(direct, bytes);
+    }
+}
+
+// Records go through the queue's packed buffer, which compacts and grows as sends and bursts
+// come: each comes out whole, in order, however often that happens.
+TEST_F(AnalyticsTest, QueuedRecordsComeOutWholeAcrossCompactingAndGrowing) {
+    LogQueue queue(1000);
+    std::vector<PlinthLogItem> out;
+    int made = 0, taken = 0;
+    const std::string big(5000, 'x');
+    for (int round = 0; round < 40; ++round) {
+        // Uneven bursts, some far larger than the first buffer, some with long texts.
+        for (int i = 0; i < (round * 7) % 23 + 1; ++i, ++made) {
+            const std::string n = std::to_string(made);
+            const LogField fields[] = {{"n", n}, {"long", made % 5 == 0 ? std::string_view(big) : "short"}};
+            ASSERT_TRUE(queue.TryEnqueue(fields));
+        }
+        out.clear();
+        queue.DequeueUpTo(size_t(round % 4 + 1) * 3, out);
+        for (const PlinthLogItem& item : out) {
+            ASSERT_EQ(item.data.size(), 2u);
+            EXPECT_EQ(item.data[0], (std::pair<std::string, std::string>{"n", std::to_string(taken)}));
+            EXPECT_EQ(item.data[1].second.size(), taken % 5 == 0 ? big.size() : 5u);
+            ++taken;
+        }
+    }
+    out.clear();
+    EXPECT_EQ(queue.DequeueUpTo(1000, out), size_t(made - taken));
+    EXPECT_EQ(std::stoi(out.back().data[0].second), made - 1);
+    EXPECT_EQ(queue.Count(), 0u);
+}
+
+// An event logged from its fields makes the record an item of the same event and parameters makes,
+// and queues it without a heap allocation once the buffers exist.
+TEST_F(AnalyticsTest, AnEventLoggedFromItsFieldsIsTheSameRecordWithoutAllocating) {
+    const LogField fields[] = {{"passTime", "70"}, {"mode", "idle"}};
+    Plinth::Log("warm", fields);
+    const uint64_t allocations = HeapCount::Of([&] { Plinth::Log("beat", fields); });
+    if (HeapCount::kWorks) {
+        EXPECT_EQ(allocations, 0u);
+    }
+    Plinth::Log(PlinthLogItem("beat", PlinthParams{{"passTime", "70"}, {"mode", "idle"}}));
+
+    PlinthAnalytics& analytics = PlinthAnalytics::Main();
+    ASSERT_EQ(analytics.Queued(), 3u);
+    analytics.SetEndpoints(sink.Url(), "");
+    analytics.SendOneBatch(_owner.GetGuard());
+    SettleHttp();
+    ASSERT_EQ(sink.Batches().size(), 1u);
+    const auto batch = sink.Batches()[0];
+    ASSERT_EQ(batch.size(), 3u);
+    eng::Json direct = batch[1], item = batch[2];
+    EXPECT_EQ(direct["logIndex"], "1");
+    EXPECT_EQ(item["logIndex"], "2");
+    for (auto* record : {&direct, &item}) {
+        record->erase("logIndex");
+        record->erase("clientTs");
+    }
+    EXPECT_EQ(direct, item);
+    EXPECT_EQ(direct["value"], R"({"passTime":"70","mode":"idle"})");
 }
 
 TEST_F(AnalyticsTest, ARecordLeavesOutEmptyStaticInformation) {
