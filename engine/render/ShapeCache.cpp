@@ -1,6 +1,7 @@
 #include "engine/render/ShapeCache.h"
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "engine/render/PixelCompositor.h"
@@ -21,7 +22,7 @@ uint64_t DrawingKey(const ShapeCache::Drawing& d) {
 }  // namespace
 
 namespace {
-constexpr size_t KeptNodes = 256, KeptSpares = 48;
+constexpr size_t KeptNodes = 256;
 // Ball-sized rasters (and their glows) on any phone screen fit; the board's outline or a
 // screen-wide glow, made once per layout, gets scratch of its own that goes with it, so that it
 // does not pin megabytes of scratch for the rest of the run.
@@ -31,12 +32,10 @@ constexpr size_t KeptScratchPixels = 400 * 400;
 ShapeCache::ShapeCache(SDL_Renderer* sdl, size_t budget) : _sdl(sdl), _budget(budget) {
     _entries.reserve(1024);
     _nodes.reserve(KeptNodes);
-    _spares.reserve(KeptSpares);
 }
 
 ShapeCache::~ShapeCache() {
     for (auto& [key, e] : _entries) SDL_DestroyTexture(e.raster.texture);
-    for (const Spare& s : _spares) SDL_DestroyTexture(s.texture);
 }
 
 ShapeCache::Raster ShapeCache::Get(const Drawing& d, SDL_Color colour, uint64_t frame) {
@@ -82,7 +81,7 @@ ShapeCache::Raster ShapeCache::Make(const Drawing& d, Key key, SDL_Color colour,
     // coverage x alpha / 255, rounded.
     const uint32_t rgb = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
     for (size_t i = 0; i < count; ++i) pixels[i] = uint32_t((alpha[i] * colour.a + 127) / 255) << 24 | rgb;
-    const Spare texture = Texture(w, h, key.white, frame);
+    const Slot texture = Texture(w, h, frame);
     if (!texture.texture) return {};
     const SDL_Rect part{0, 0, w, h};
     SDL_UpdateTexture(texture.texture, &part, pixels.data(), w * 4);
@@ -107,43 +106,12 @@ int ShapeCache::TextureSize(int n) {
     return (n + step - 1) / step * step;
 }
 
-ShapeCache::Spare ShapeCache::Texture(int rw, int rh, uint8_t kind, uint64_t frame) {
-    // The smallest texture that holds the raster without wasting more than half its size again:
-    // a spare's, or, with the cache full, that of a raster about to be dropped (the least
-    // recently drawn of those alike). Steady play then makes no texture, whatever sizes a
-    // drawing passes through.
+ShapeCache::Slot ShapeCache::Texture(int rw, int rh, uint64_t frame) {
+    // Below the budget a raster made before stays, in case it is drawn again.
     const int w = TextureSize(rw), h = TextureSize(rh);
-    const size_t limit = size_t(w) * h * 3 / 2;
-    const auto fits = [&](int tw, int th) { return tw >= rw && th >= rh && size_t(tw) * th <= limit; };
-    size_t best = _spares.size(), bestArea = SIZE_MAX;
-    for (size_t i = 0; i < _spares.size(); ++i) {
-        const Spare& s = _spares[i];
-        const size_t area = size_t(s.width) * s.height;
-        if (fits(s.width, s.height) && (area < bestArea || (area == bestArea && s.kind == kind))) best = i, bestArea = area;
-    }
-    if (best < _spares.size()) {
-        Spare s = _spares[best];
-        _spareBytes -= s.Bytes();
-        _spares.erase(_spares.begin() + ptrdiff_t(best));
-        return s;
-    }
-    if (_bytes + _spareBytes + size_t(w) * h * 4 > _budget) {
-        // Only a raster the next trim would drop anyway, with this one made: one drawn again and
-        // again (a hint pulse's sizes) keeps its texture.
-        const bool overCeiling = _bytes + size_t(w) * h * 4 > Ceiling() - SpareBudget();
-        auto victim = _entries.end();
-        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
-            const Entry& e = it->second;
-            const bool stale = e.lastUsed + KeepFrames < frame || (overCeiling && e.lastUsed < frame);
-            if (!stale || !fits(e.textureWidth, e.textureHeight)) continue;
-            const size_t area = size_t(e.textureWidth) * e.textureHeight;
-            const size_t bestSoFar = victim == _entries.end() ? SIZE_MAX
-                                                              : size_t(victim->second.textureWidth) * victim->second.textureHeight;
-            if (area < bestSoFar || (area == bestSoFar && e.lastUsed < victim->second.lastUsed)) victim = it;
-        }
-        if (victim != _entries.end()) {
-            const Spare s{victim->second.raster.texture, victim->second.textureWidth, victim->second.textureHeight,
-                          victim->first.white};
+    if (_bytes + size_t(w) * h * 4 > _budget) {
+        if (const auto victim = Victim(rw, rh, frame); victim != _entries.end()) {
+            const Slot s{victim->second.raster.texture, victim->second.textureWidth, victim->second.textureHeight};
             Renderer::Forget(s.texture);
             _bytes -= s.Bytes();
             Entries::node_type node = _entries.extract(victim);
@@ -152,43 +120,54 @@ ShapeCache::Spare ShapeCache::Texture(int rw, int rh, uint8_t kind, uint64_t fra
         }
     }
     SDL_Texture* texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, PixelCompositor::ReadableAccess(_sdl), w, h);
-    if (!texture) return {nullptr, 0, 0, kind};
+    if (!texture) return {nullptr, 0, 0};
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return {texture, w, h, kind};
+    return {texture, w, h};
 }
 
-void ShapeCache::Drop(Entries::iterator it) {
-    const Raster r = it->second.raster;
-    const Spare spare{r.texture, it->second.textureWidth, it->second.textureHeight, it->first.white};
-    const size_t bytes = spare.Bytes();
-    Renderer::Forget(r.texture);
-    _bytes -= bytes;
-    // The oldest spares make room for the newest: sizes in use now are the likeliest again.
-    while (!_spares.empty() && (_spares.size() >= KeptSpares || _spareBytes + bytes > SpareBudget())) {
-        SDL_DestroyTexture(_spares.front().texture);
-        _spareBytes -= _spares.front().Bytes();
-        _spares.erase(_spares.begin());
+ShapeCache::Entries::iterator ShapeCache::Victim(int rw, int rh, uint64_t frame) {
+    // A texture that holds the raster without wasting more than half its size again. Of those
+    // not drawn for a while the one that fits best; else the least recently drawn, though not
+    // one drawn this frame.
+    const int w = TextureSize(rw), h = TextureSize(rh);
+    const size_t limit = size_t(w) * h * 3 / 2;
+    const auto rank = [frame](const Entry& e) {
+        const bool stale = e.lastUsed + KeepFrames < frame;
+        const size_t area = size_t(e.textureWidth) * e.textureHeight;
+        return std::tuple(!stale, stale ? area : e.lastUsed, e.lastUsed);
+    };
+    auto victim = _entries.end();
+    for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+        const Entry& e = it->second;
+        if (e.lastUsed >= frame || e.textureWidth < rw || e.textureHeight < rh ||
+            size_t(e.textureWidth) * e.textureHeight > limit)
+            continue;
+        if (victim == _entries.end() || rank(e) < rank(victim->second)) victim = it;
     }
-    if (bytes <= SpareBudget()) {
-        _spares.push_back(spare);
-        _spareBytes += bytes;
-    } else {
-        SDL_DestroyTexture(r.texture);
-    }
-    Entries::node_type node = _entries.extract(it);
-    if (_nodes.size() < KeptNodes) _nodes.push_back(std::move(node));
+    return victim;
 }
 
 void ShapeCache::Trim(uint64_t frame) {
-    if (_bytes <= _budget) return;
-    // Rasters and spares together stay within the ceiling.
-    const size_t ceiling = Ceiling() - SpareBudget();
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        const auto next = std::next(it);
-        if (it->second.lastUsed + KeepFrames < frame || (_bytes > ceiling && it->second.lastUsed < frame)) Drop(it);
-        it = next;
+    // Textures go only when the cache is past its ceiling (a frame drew more than it holds):
+    // those of the least recently drawn rasters, until it is back within it. Below it a raster
+    // not drawn for a while stays, for a new raster to take its texture.
+    while (_bytes > Ceiling()) {
+        auto oldest = _entries.end();
+        for (auto it = _entries.begin(); it != _entries.end(); ++it)
+            if (it->second.lastUsed < frame && (oldest == _entries.end() || it->second.lastUsed < oldest->second.lastUsed))
+                oldest = it;
+        if (oldest == _entries.end()) return;
+        Drop(oldest);
     }
+}
+
+void ShapeCache::Drop(Entries::iterator it) {
+    Renderer::Forget(it->second.raster.texture);
+    SDL_DestroyTexture(it->second.raster.texture);
+    _bytes -= size_t(it->second.textureWidth) * it->second.textureHeight * 4;
+    Entries::node_type node = _entries.extract(it);
+    if (_nodes.size() < KeptNodes) _nodes.push_back(std::move(node));
 }
 
 }  // namespace eng

@@ -11,12 +11,12 @@
 
 namespace eng {
 
-// Rasterised shapes as textures. Two kinds share one budget; entries not drawn for 120 frames
-// are dropped once the cache grows past it, and past a ceiling an eighth above it every entry not
-// drawn this frame (a higher ceiling keeps megabytes of rasters that are seldom drawn again: a
-// run of play rasterises no less with it). The textures of dropped rasters are kept, up to
-// another eighth of the budget, for new rasters that fit in them; with the cache full, a new
-// raster takes the texture of one the next trim would drop. Two kinds of raster:
+// Rasterised shapes as textures, within a budget. Past it, a new raster takes the texture of one
+// made before where one fits (one not drawn for 120 frames, else the least recently drawn, never
+// one drawn this frame), and a texture is made only where none fits; past a ceiling a quarter
+// above the budget, the textures of the least recently drawn are destroyed after the frame. Steady
+// play, whatever sizes its drawings pass through, then makes no texture (SDL allocates for every
+// texture it makes). Two kinds of raster:
 //  - white, with the shape's coverage as alpha, tinted while drawing: one per (shape, size
 //    bucket, parameter, turn), for drawings that change from frame to frame (a punch, a fade);
 //  - tinted, with the colour and alpha baked in, at the exact size: one per drawing that stays
@@ -62,8 +62,8 @@ public:
     static int TextureSize(int n);
 
     size_t Count() const { return _entries.size(); }
-    // Rasters and the spare textures kept for new ones.
-    size_t Bytes() const { return _bytes + _spareBytes; }
+    // The textures of the rasters held.
+    size_t Bytes() const { return _bytes; }
     uint64_t Rasterisations() const { return _rasterisations; }
     // Scratch kept for the next raster, in bytes.
     size_t ScratchBytes() const { return _alpha.capacity() + _pixels.capacity() * sizeof(uint32_t); }
@@ -97,35 +97,30 @@ private:
         uint64_t moment = 0;
     };
     using Entries = std::unordered_map<Key, Entry, KeyHash>;
-    // A texture of a dropped raster, kept for the next raster of its size and kind: balls of one
-    // size come and go all through a move, and SDL allocates for every texture it makes, and
-    // again the first time a texture is drawn with another kind of blit than before.
-    struct Spare {
+    struct Slot {
         SDL_Texture* texture;
         int width, height;  // the texture's
-        uint8_t kind;       // Key::white of the raster it last held
         size_t Bytes() const { return size_t(width) * height * 4; }
     };
     Raster Make(const Drawing& d, Key key, SDL_Color colour, uint64_t frame);
-    // A texture that holds a w x h raster: a spare, one taken from a raster the trim after
-    // `frame` would drop, or a new one of TextureSize.
-    Spare Texture(int w, int h, uint8_t kind, uint64_t frame);
+    // A texture that holds a w x h raster: one taken from a raster the cache can do without at
+    // `frame`, or a new one of TextureSize.
+    Slot Texture(int w, int h, uint64_t frame);
+    // The raster whose texture a w x h one takes at `frame`, or end().
+    Entries::iterator Victim(int w, int h, uint64_t frame);
     void Drop(Entries::iterator it);
     size_t Ceiling() const { return _budget + _budget / 4; }
-    size_t SpareBudget() const { return _budget / 8; }
 
     SDL_Renderer* _sdl;
     size_t _budget;
     Entries _entries;
     std::array<Asked, 256> _asked{};
     // Kept storage, so that a raster made in steady play allocates nothing: the coverage and
-    // pixels of the one being made, the spare textures (at most an eighth of the budget), and
-    // the map's nodes of dropped rasters.
+    // pixels of the one being made, and the map's nodes of dropped rasters.
     std::vector<uint8_t> _alpha;
     std::vector<uint32_t> _pixels;
-    std::vector<Spare> _spares;
     std::vector<Entries::node_type> _nodes;
-    size_t _bytes = 0, _spareBytes = 0;
+    size_t _bytes = 0;
     uint64_t _rasterisations = 0;
 };
 

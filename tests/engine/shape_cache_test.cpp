@@ -130,6 +130,69 @@ TEST(ShapeCache, ADrawingWhoseSizeAnimatesReusesTexturesOnceWarm) {
     Renderer::Main().Shutdown();
 }
 
+// The drawings of a move, in a cache with room for a part of them: the wells drawn all along, the
+// balls of a chain as they stand in their colours, one punched through sizes, a burst of sparks of
+// many sizes at once; then the board left alone for longer than a raster stays unused. Moves
+// differ in colours, places and reach, so each makes rasters anew; once the cache has seen a few,
+// they take textures of rasters made before and allocate nothing (SDL allocates for every texture
+// it makes).
+TEST(ShapeCache, MovesLikeAMergesMakeNoTextureOnceWarm) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    ASSERT_TRUE(Renderer::Main().Init(64, 64, true));
+    {
+        Target target;
+        ASSERT_NE(target.sdl, nullptr);
+        ShapeCache cache(target.sdl, 640 << 10);
+        constexpr SDL_Color Palette[] = {{230, 60, 60, 255},  {60, 200, 90, 255},  {70, 110, 240, 255},
+                                         {240, 200, 40, 255}, {180, 80, 220, 255}, {40, 210, 220, 255},
+                                         {250, 140, 30, 255}};
+        uint64_t frame = 1;
+        const auto draw = [&](const ShapeCache::Drawing& d, SDL_Color colour) {
+            if (cache.Tinted(d, colour, frame, frame).texture) return true;
+            return cache.Get(d, {255, 255, 255, colour.a}, frame).texture != nullptr;
+        };
+        const auto wells = [&] {
+            for (int i = 0; i < 25; ++i)
+                if (!draw({Shape::Disc, 86, 86, 0, 0, 3, 5}, {40, 40, 60, 255})) return false;
+            return true;
+        };
+        const auto moves = [&](int first, int count) {
+            for (int m = first; m < first + count; ++m) {
+                for (int f = 0; f < 48; ++f, ++frame) {
+                    if (!wells()) return false;
+                    for (int b = 0; b < 6; ++b) {
+                        const ShapeCache::Drawing ball{Shape::Disc, 78, 78, 0, 0, (m + b) % 8, (m * 3 + b) % 8};
+                        if (!draw(ball, Palette[(m + b) % 7])) return false;
+                    }
+                    const float reach = 20.f + float(m % 5) * 4.f;
+                    const float punch = std::round(78.f + reach * std::sin(float(f) * 3.14159f / 48.f));
+                    if (!cache.Get({Shape::Disc, punch, punch, 0, 0}, Palette[m % 7], frame).texture) return false;
+                    for (int s = 0; f >= 20 && f < 32 && s < 16; ++s) {
+                        const float size = float(6 + (s * 5 + f + m) % 14);
+                        SDL_Color spark = Palette[(s + m) % 7];
+                        spark.a = uint8_t(255 - (f - 20) * 16);
+                        if (!cache.Get({Shape::Disc, size, size, 0, 0}, spark, frame).texture) return false;
+                    }
+                    cache.Trim(frame);
+                }
+                for (int f = 0; f < 150; ++f, ++frame) {
+                    if (!wells()) return false;
+                    cache.Trim(frame);
+                }
+            }
+            return true;
+        };
+        ASSERT_TRUE(moves(0, 8));
+        const uint64_t made = cache.Rasterisations();
+        bool drawn = false;
+        EXPECT_EQ(HeapCount::Of([&] { drawn = moves(8, 8); }), 0u);
+        EXPECT_TRUE(drawn);
+        EXPECT_GT(cache.Rasterisations() - made, 8u * 10u);  // rasters were made anew, not all kept
+        EXPECT_LE(cache.Bytes(), size_t(640 << 10) * 5 / 4);
+    }
+    Renderer::Main().Shutdown();
+}
+
 // A raster in a texture larger than itself, one that held a larger raster before, is drawn as the
 // same raster in a texture of its own: copied as it is (by SDL, or straight into the target's
 // pixels), scaled through a stretch buffer and scaled by SDL, tinted or not.
