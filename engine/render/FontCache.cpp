@@ -26,12 +26,12 @@ const MappedFile* FontCache::Bytes(std::string_view key) {
     return it->second.Empty() ? nullptr : &it->second;
 }
 
-TTF_Font* FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
+FontCache::Face FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
     if (pixelSize < 1) pixelSize = 1;
     for (Open& o : _open)
         if (o.size == pixelSize && o.key == key) {
             o.lastUsed = frame;
-            return o.font;
+            return Face{o.font, o.shaper.get()};
         }
     const MappedFile* bytes = Bytes(key);
     std::string_view used = key;
@@ -39,12 +39,15 @@ TTF_Font* FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
         bytes = Bytes(DefaultFont);
         used = DefaultFont;
     }
-    if (!bytes) return nullptr;
+    if (!bytes) return Face{};
     TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->Bytes().data(), int(bytes->Bytes().size())), 1, pixelSize);
     if (!font) {
         log::Error("font \"" + std::string(used) + "\": " + TTF_GetError());
-        return nullptr;
+        return Face{};
     }
+    const std::string_view data = bytes->Bytes();
+    std::unique_ptr<GlyphShaper> shaper =
+        GlyphShaper::Open(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), pixelSize);
     const int64_t area = int64_t(pixelSize) * pixelSize;
     while (!_open.empty() && (_open.size() >= MaxOpen || OpenArea() + area > AreaBudget)) {
         auto oldest = _open.begin();
@@ -53,8 +56,8 @@ TTF_Font* FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
         TTF_CloseFont(oldest->font);
         _open.erase(oldest);
     }
-    _open.push_back(Open{std::string(key), pixelSize, font, frame});
-    return font;
+    _open.push_back(Open{std::string(key), pixelSize, font, std::move(shaper), frame});
+    return Face{font, _open.back().shaper.get()};
 }
 
 int64_t FontCache::OpenArea() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/FontCache.h"
+#include "engine/render/GlyphShaper.h"
 #include "engine/render/PixelCompositor.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RichText.h"
@@ -35,10 +36,11 @@ struct Line {
     int width = 0;
     int x = 0;  // where the next piece goes while the line is put together
 };
-// A segment rendered, on its line.
+// A segment measured, on its line: drawn by the shaper, or rendered by SDL_ttf into `glyphs`.
 struct Piece {
+    const Segment* segment;
     SDL_Surface* glyphs;
-    size_t line;
+    int width;
 };
 struct Laid {
     std::string chars, token;
@@ -54,15 +56,24 @@ SDL_Color ToSdl(Color c) {
     return SDL_Color{ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
-int Measure(TTF_Font* font, const std::string& s) {
+int Measure(const FontCache::Face& face, const std::string& s) {
+    if (s.empty()) return 0;
+    GlyphShaper::Extent extent;
+    if (face.shaper && face.shaper->Measure(s, extent)) return extent.width;
     int w = 0, h = 0;
-    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
-    return w;
+    return TTF_SizeUTF8(face.font, s.c_str(), &w, &h) == 0 ? w : 0;
+}
+
+// How many characters of `s` fit in `limit` pixels.
+int Fitting(const FontCache::Face& face, const std::string& s, int limit) {
+    int extent = 0, count = 0;
+    if (!face.shaper || !face.shaper->Fit(s, limit, extent, count)) TTF_MeasureUTF8(face.font, s.c_str(), limit, &extent, &count);
+    return count;
 }
 
 // Lays runs into lines, wrapping at spaces when `wrap` > 0 (a word longer than a line is split
 // where it stops fitting).
-void Layout(TTF_Font* font, bool tagged, Color base, int wrap, Laid& out) {
+void Layout(const FontCache::Face& face, bool tagged, Color base, int wrap, Laid& out) {
     out.chars.clear();
     out.segments.clear();
     out.lines.assign(1, Line{});
@@ -103,14 +114,13 @@ void Layout(TTF_Font* font, bool tagged, Color base, int wrap, Laid& out) {
                 append(token, color);
                 continue;
             }
-            int w = Measure(font, token);
+            int w = Measure(face, token);
             if (!space && x > 0 && x + w > wrap) {
                 newLine();
                 wrapped = true;
             }
             while (!space && w > wrap && token.size() > 1) {
-                int extent = 0, count = 0;
-                TTF_MeasureUTF8(font, token.c_str(), wrap, &extent, &count);
+                const int count = Fitting(face, token, wrap);
                 // count is in characters; find the byte offset of that many code points.
                 size_t bytes = 0;
                 for (int c = 0; c < std::max(count, 1) && bytes < token.size(); ++c) {
@@ -121,7 +131,7 @@ void Layout(TTF_Font* font, bool tagged, Color base, int wrap, Laid& out) {
                 token.erase(0, bytes);
                 newLine();
                 wrapped = true;
-                w = Measure(font, token);
+                w = Measure(face, token);
             }
             append(token, color);
             x += w;
@@ -191,29 +201,38 @@ void TextRaster::Rasterise() {
     _width = _height = 0;
     _caret = {};
     Renderer& renderer = Renderer::Main();
-    TTF_Font* font = renderer.Fonts().Get(_font.empty() ? FontCache::DefaultFont : std::string_view(_font), _pixelSize,
-                                          renderer.FrameCount());
-    if (!font) return;
+    const FontCache::Face face = renderer.Fonts().Get(
+        _font.empty() ? FontCache::DefaultFont : std::string_view(_font), _pixelSize, renderer.FrameCount());
+    if (!face.font) return;
     Laid& laid = g_laid;
     _tagged = RichText::Parse(_text, laid.runs);
-    Layout(font, _tagged, _color, _wrapWidth, laid);
+    Layout(face, _tagged, _color, _wrapWidth, laid);
     std::vector<Line>& lines = laid.lines;
-    // Each piece rendered once; its surface's width is the width SDL_ttf measures for it.
+    // Each piece measured once; the shaper draws it later without keeping anything of it, what it
+    // declines SDL_ttf renders now, at the width it measures.
     std::vector<Piece>& pieces = laid.pieces;
     pieces.clear();
     for (const Segment& s : laid.segments) {
         if (s.length == 0) continue;
-        laid.token.assign(laid.chars, s.begin, s.length);
-        SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, laid.token.c_str(), s.color);
-        if (!glyphs) continue;
-        pieces.push_back({glyphs, s.line});
-        lines[s.line].width += glyphs->w;
+        const std::string_view chars = std::string_view(laid.chars).substr(s.begin, s.length);
+        GlyphShaper::Extent extent;
+        if (face.shaper && face.shaper->Measure(chars, extent)) {
+            // A piece without width is one SDL_ttf would not render.
+            if (extent.width == 0) continue;
+            pieces.push_back({&s, nullptr, extent.width});
+        } else {
+            laid.token.assign(chars);
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(face.font, laid.token.c_str(), s.color);
+            if (!glyphs) continue;
+            pieces.push_back({&s, glyphs, glyphs->w});
+        }
+        lines[s.line].width += pieces.back().width;
     }
-    _lineHeight = std::max(1, int(std::lround(TTF_FontLineSkip(font) * _lineSpacing)));
+    _lineHeight = std::max(1, int(std::lround(TTF_FontLineSkip(face.font) * _lineSpacing)));
     int width = 0;
     for (const Line& l : lines) width = std::max(width, l.width);
     _width = width;
-    _height = _lineHeight * int(lines.size() - 1) + TTF_FontHeight(font);
+    _height = _lineHeight * int(lines.size() - 1) + TTF_FontHeight(face.font);
     auto lineX = [&](const Line& l) {
         switch (_align) {
             case HAlign::Center: return (width - l.width) / 2;
@@ -233,8 +252,15 @@ void TextRaster::Rasterise() {
         std::fill_n(canvas.begin(), count, 0u);
         for (Line& l : lines) l.x = lineX(l);
         for (const Piece& p : pieces) {
-            Place(p.glyphs, canvas.data(), width, _height, lines[p.line].x, int(p.line) * _lineHeight);
-            lines[p.line].x += p.glyphs->w;
+            Line& line = lines[p.segment->line];
+            const int y = int(p.segment->line) * _lineHeight;
+            GlyphShaper::Extent drawn;
+            if (p.glyphs)
+                Place(p.glyphs, canvas.data(), width, _height, line.x, y);
+            else
+                face.shaper->Draw(std::string_view(laid.chars).substr(p.segment->begin, p.segment->length), p.segment->color,
+                                  canvas.data(), width, _height, line.x, y, drawn);
+            line.x += p.width;
         }
         if (Fit(renderer.Sdl(), width, _height)) {
             const SDL_Rect part{0, 0, width, _height};
@@ -242,7 +268,8 @@ void TextRaster::Rasterise() {
             _valid = true;
         }
     }
-    for (const Piece& p : pieces) SDL_FreeSurface(p.glyphs);
+    for (const Piece& p : pieces)
+        if (p.glyphs) SDL_FreeSurface(p.glyphs);
 }
 
 bool TextRaster::Fit(SDL_Renderer* sdl, int w, int h) {
