@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +24,70 @@ constexpr size_t KeptCanvasPixels = 512 * 128;
 std::vector<uint32_t> g_canvas;
 // A text's texture up to this size is kept for any shorter text after it.
 constexpr int64_t KeptTexturePixels = 256 * 256;
+
+// Whether a tw x th texture serves a w x h text: a little larger does (a counter that goes from 9
+// to 10 and back); a large one far too large for it does not, so that it does not hold memory.
+bool Serves(int tw, int th, int w, int h) {
+    const int64_t held = int64_t(tw) * th;
+    return w <= tw && h <= th && (held <= KeptTexturePixels || held <= int64_t(w) * h * 2);
+}
+
+// Textures of texts gone, for the texts made after them (score pop-ups come and go with every
+// move, and SDL allocates for every texture it makes): the newest few, up to a fixed number of
+// pixels in all, made by the renderer that stands now (the others went with theirs).
+struct SpareTexture {
+    SDL_Texture* texture;
+    int width, height;
+};
+struct SpareTextures {
+    std::array<SpareTexture, 32> kept{};
+    size_t count = 0;
+    int64_t pixels = 0;
+    uint64_t generation = 0;
+
+    void Current() {
+        if (generation == Renderer::Generation()) return;
+        count = 0;
+        pixels = 0;
+        generation = Renderer::Generation();
+    }
+    void Remove(size_t i) {
+        pixels -= int64_t(kept[i].width) * kept[i].height;
+        std::copy(kept.begin() + ptrdiff_t(i) + 1, kept.begin() + ptrdiff_t(count), kept.begin() + ptrdiff_t(i));
+        --count;
+    }
+    void Keep(SpareTexture t) {
+        Current();
+        const int64_t size = int64_t(t.width) * t.height;
+        if (size > KeptSparePixels) {
+            SDL_DestroyTexture(t.texture);
+            return;
+        }
+        while (count > 0 && (count == kept.size() || pixels + size > KeptSparePixels)) {
+            SDL_DestroyTexture(kept[0].texture);
+            Remove(0);
+        }
+        kept[count++] = t;
+        pixels += size;
+    }
+    // The smallest kept texture that serves a w x h text, taken out; a null texture when none.
+    SpareTexture Take(int w, int h) {
+        Current();
+        size_t best = count;
+        for (size_t i = 0; i < count; ++i) {
+            const SpareTexture& t = kept[i];
+            if (Serves(t.width, t.height, w, h) &&
+                (best == count || int64_t(t.width) * t.height < int64_t(kept[best].width) * kept[best].height))
+                best = i;
+        }
+        if (best == count) return {nullptr, 0, 0};
+        const SpareTexture t = kept[best];
+        Remove(best);
+        return t;
+    }
+    static constexpr int64_t KeptSparePixels = 2 * 256 * 256;
+};
+SpareTextures g_spares;
 
 // A text laid into lines: pieces of one colour on one line, their bytes one after another in
 // `chars`. Kept from one text to the next, as is everything a text is put together in: a text
@@ -167,10 +232,10 @@ int TextRaster::ChooseSize(float desired, int current) {
 TextRaster::~TextRaster() { Release(); }
 
 void TextRaster::Release() {
-    // Textures die with the renderer that made them; only free ours while it still stands.
+    // Textures die with the renderer that made them; only keep ours while it still stands.
     if (_texture && _generation == Renderer::Generation()) {
         Renderer::Forget(_texture);
-        SDL_DestroyTexture(_texture);
+        g_spares.Keep({_texture, _textureWidth, _textureHeight});
     }
     _texture = nullptr;
 }
@@ -273,17 +338,21 @@ void TextRaster::Rasterise() {
 }
 
 bool TextRaster::Fit(SDL_Renderer* sdl, int w, int h) {
-    // A texture a little larger than the text serves the texts after it (a counter that goes
-    // from 9 to 10 and back); a large one far too large for it is made anew, so that it does not
-    // hold memory.
-    const int64_t held = int64_t(_textureWidth) * _textureHeight;
-    if (_texture && w <= _textureWidth && h <= _textureHeight && (held <= KeptTexturePixels || held <= int64_t(w) * h * 2)) {
+    if (_texture && Serves(_textureWidth, _textureHeight, w, h)) {
         // The frame before drew another text from it: it must not be taken for the same drawing.
         Renderer::Forget(_texture);
         return true;
     }
     Release();
-    const int tw = (w + 15) / 16 * 16, th = (h + 3) / 4 * 4;
+    if (const SpareTexture spare = g_spares.Take(w, h); spare.texture) {
+        Renderer::Forget(spare.texture);
+        _texture = spare.texture;
+        _textureWidth = spare.width;
+        _textureHeight = spare.height;
+        return true;
+    }
+    // In steps of 16, so that the texture of a text gone serves the texts of a size near it.
+    const int tw = (w + 15) / 16 * 16, th = (h + 15) / 16 * 16;
     _texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, PixelCompositor::ReadableAccess(sdl), tw, th);
     if (!_texture) return false;
     _textureWidth = tw;

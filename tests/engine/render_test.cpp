@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HeapCount.h"
 #include "ScratchDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -247,6 +248,32 @@ TEST_F(RenderTest, UnchangedTextIsNotRasterisedAgain) {
         Renderer::Main().RenderFrame();
         Renderer::Main().RenderFrame();
         EXPECT_EQ(TextRaster::Rasterisations() - before, uint64_t(s.rasters)) << s.what;
+    }
+}
+
+// Score pop-ups come and go with every move. Once a few have come and gone, a new one takes the
+// texture of one gone (SDL allocates for every texture it makes): making it allocates no more than
+// rasterising the same text anew into a text kept all along.
+TEST_F(RenderTest, TextsMadeAndDroppedTakeTheTexturesOfTextsGone) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    TextStyle style;
+    style.pixelSize = 40;
+    style.color = {1, 0.8f, 0.2f, 1};
+    const char* const pops[] = {"+120", "+1250", "x3", "COMBO x2", "+45"};
+    const auto popUp = [&](const char* text) {
+        TextRaster pop;
+        return pop.Update(text, style);
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const char* text : pops) ASSERT_TRUE(popUp(text));
+    TextRaster kept;
+    ASSERT_TRUE(kept.Update("+888888888", style));
+    for (const char* text : pops) {
+        SCOPED_TRACE(text);
+        const uint64_t rasterised = HeapCount::Of([&] { EXPECT_TRUE(kept.Update(text, style)); });
+        bool made = false;
+        EXPECT_LE(HeapCount::Of([&] { made = popUp(text); }), rasterised);
+        EXPECT_TRUE(made);
     }
 }
 
