@@ -21,7 +21,9 @@ namespace eng::BlockPool {
 namespace {
 
 constexpr std::size_t kStep = 64;      // sizes are kept in steps of this many bytes
-constexpr std::size_t kClasses = 32;   // up to 2 KiB; the game's frames and tweens are a few hundred bytes
+// Up to 8 KiB: tweens are a few hundred bytes, but a move handler's frame keeps the board, its
+// chain and its try blocks across its waits, a few kilobytes.
+constexpr std::size_t kClasses = 129;
 
 struct Kept {
     Kept* next;

@@ -50,10 +50,10 @@ void CommandController::AddTouchCommand(CState state, eng::Vec3 pos) { _waitData
 void CommandController::AddConnectCommand(CState state, eng::Int2 crood) {
     _waitDatas.Push(ConnectCommand(state, crood));
 }
-void CommandController::AddMergeCommand(std::vector<eng::Int2> croods) {
+void CommandController::AddMergeCommand(Croods croods) {
     _waitDatas.Push(MergeCommand(std::move(croods)));
 }
-void CommandController::AddFallCommand(std::vector<eng::Int2> croods) {
+void CommandController::AddFallCommand(Croods croods) {
     _waitDatas.Push(FallCommand(std::move(croods)));
 }
 void CommandController::AddShuffleCommand() { _waitDatas.Push(ShufflePropCommand()); }

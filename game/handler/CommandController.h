@@ -34,8 +34,8 @@ public:
 
     void AddTouchCommand(CState state, eng::Vec3 pos) override;
     void AddConnectCommand(CState state, eng::Int2 crood) override;
-    void AddMergeCommand(std::vector<eng::Int2> croods) override;
-    void AddFallCommand(std::vector<eng::Int2> croods) override;
+    void AddMergeCommand(Croods croods) override;
+    void AddFallCommand(Croods croods) override;
     void AddShuffleCommand() override;
     void AddFilterCommand(int filter) override;
     void AddDoubleCommand() override;

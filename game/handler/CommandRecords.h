@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "handler/Croods.h"
 #include "handler/ICommandData.h"
 
 namespace game {
@@ -31,17 +32,17 @@ private:
 
 // The released chain, in the order it was drawn.
 struct MergeCommand final : ICommandData {
-    std::vector<eng::Int2> Croods;
+    game::Croods Croods;
     MergeCommand() = default;
-    explicit MergeCommand(std::vector<eng::Int2> croods) : Croods(std::move(croods)) {}
+    explicit MergeCommand(game::Croods croods) : Croods(std::move(croods)) {}
     CState State() const override { return CState::Merge; }
 };
 
 // The cells a merge or a filter emptied.
 struct FallCommand final : ICommandData {
-    std::vector<eng::Int2> Croods;
+    game::Croods Croods;
     FallCommand() = default;
-    explicit FallCommand(std::vector<eng::Int2> croods) : Croods(std::move(croods)) {}
+    explicit FallCommand(game::Croods croods) : Croods(std::move(croods)) {}
     CState State() const override { return CState::Fall; }
 };
 

@@ -1,8 +1,6 @@
 #pragma once
-#include <vector>
-
-#include "engine/core/Math.h"
 #include "handler/BaseHandler.h"
+#include "handler/Croods.h"
 
 namespace game {
 
@@ -10,7 +8,7 @@ namespace game {
 class FallHandler : public BaseHandler {
 public:
     // Fire-and-forget: runs until the refill has been started.
-    virtual void OnFall(std::vector<eng::Int2> croods) = 0;
+    virtual void OnFall(Croods croods) = 0;
 };
 
 }  // namespace game

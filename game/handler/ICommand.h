@@ -1,8 +1,7 @@
 #pragma once
-#include <vector>
-
 #include "engine/core/Math.h"
 #include "handler/CState.h"
+#include "handler/Croods.h"
 
 namespace game {
 
@@ -12,8 +11,8 @@ public:
     virtual ~ICommand() = default;
     virtual void AddTouchCommand(CState state, eng::Vec3 pos) = 0;
     virtual void AddConnectCommand(CState state, eng::Int2 crood) = 0;
-    virtual void AddMergeCommand(std::vector<eng::Int2> croods) = 0;
-    virtual void AddFallCommand(std::vector<eng::Int2> croods) = 0;
+    virtual void AddMergeCommand(Croods croods) = 0;
+    virtual void AddFallCommand(Croods croods) = 0;
     virtual void AddShuffleCommand() = 0;
     virtual void AddFilterCommand(int filter) = 0;
     virtual void AddDoubleCommand() = 0;

@@ -1,8 +1,6 @@
 #pragma once
-#include <vector>
-
-#include "engine/core/Math.h"
 #include "handler/BaseHandler.h"
+#include "handler/Croods.h"
 
 namespace game {
 
@@ -10,7 +8,7 @@ namespace game {
 class MergeHandler : public BaseHandler {
 public:
     // Fire-and-forget: runs until the merged ball has landed.
-    virtual void OnMerge(std::vector<eng::Int2> croods) = 0;
+    virtual void OnMerge(Croods croods) = 0;
 };
 
 }  // namespace game

@@ -29,7 +29,7 @@ eng::Task<> PropFilter::OnFilter(int filter) {
         for (eng::Int2 c : croods) _stageNode->FilterReturnNode(c, eng::Vec3{0, 0, 0}, ShrinkMs);
         co_await eng::Delay(ShrinkMs);
         _stageMatrix->SaveMatrix();
-        _command->AddFallCommand(std::move(croods));
+        _command->AddFallCommand(Croods(croods.begin(), croods.end()));
     } catch (...) {
         stage->Unlock();
         throw;

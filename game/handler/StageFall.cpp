@@ -16,9 +16,9 @@ constexpr int AppearMs = 120;
 constexpr eng::Vec3 AppearPunch{0.2f, 0.2f, 0.2f};
 }  // namespace
 
-void StageFall::OnFall(std::vector<eng::Int2> croods) { Fall(std::move(croods)).Forget(); }
+void StageFall::OnFall(Croods croods) { Fall(std::move(croods)).Forget(); }
 
-eng::Task<> StageFall::Fall(std::vector<eng::Int2> croods) {
+eng::Task<> StageFall::Fall(Croods croods) {
     IStage* stage = _stage;
     stage->Lock();
     try {
@@ -36,7 +36,7 @@ eng::Task<> StageFall::Fall(std::vector<eng::Int2> croods) {
     stage->Unlock();
 }
 
-void StageFall::CreateMatrix(FallMatrix& matrix, const std::vector<eng::Int2>& croods) {
+void StageFall::CreateMatrix(FallMatrix& matrix, const Croods& croods) {
     for (int x = 0; x < ConstGame::Column; ++x)
         for (int y = 0; y < ConstGame::Row; ++y) matrix[x][y] = {x, y};
     for (eng::Int2 c : croods)

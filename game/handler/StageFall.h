@@ -13,11 +13,11 @@ public:
     // Entry [x][y]: the cell whose ball ends up at (x, y), or ErrorCrood when (x, y) ends up empty.
     using FallMatrix = std::array<std::array<eng::Int2, ConstGame::Row>, ConstGame::Column>;
 
-    void OnFall(std::vector<eng::Int2> croods) override;
+    void OnFall(Croods croods) override;
 
 private:
-    eng::Task<> Fall(std::vector<eng::Int2> croods);
-    static void CreateMatrix(FallMatrix& matrix, const std::vector<eng::Int2>& croods);
+    eng::Task<> Fall(Croods croods);
+    static void CreateMatrix(FallMatrix& matrix, const Croods& croods);
     static void MoveMatrix(FallMatrix& matrix);
     // True when no ball moved.
     bool FallNodes(const FallMatrix& matrix, int duration);

@@ -20,7 +20,7 @@ constexpr int MergeSoundCount = 4;
 constexpr int UnselectMs = 240;
 }  // namespace
 
-bool StageMerge::Whole(const std::vector<eng::Int2>& croods) {
+bool StageMerge::Whole(const Croods& croods) {
     for (int y = 0; y < ConstGame::Row; ++y)
         for (int x = 0; x < ConstGame::Column; ++x)
             if (_stageMatrix->GetValue(eng::Int2{x, y}) <= 0) return false;
@@ -32,9 +32,9 @@ bool StageMerge::Whole(const std::vector<eng::Int2>& croods) {
     return true;
 }
 
-void StageMerge::OnMerge(std::vector<eng::Int2> croods) { Merge(std::move(croods)).Forget(); }
+void StageMerge::OnMerge(Croods croods) { Merge(std::move(croods)).Forget(); }
 
-eng::Task<> StageMerge::Merge(std::vector<eng::Int2> croods) {
+eng::Task<> StageMerge::Merge(Croods croods) {
     IStage* stage = _stage;
     ICommand* command = _command;
     // Locked before anything else, also for a chain too short to merge: a queued merge keeps the
@@ -49,7 +49,7 @@ eng::Task<> StageMerge::Merge(std::vector<eng::Int2> croods) {
         stage->Unlock();
         co_return;
     }
-    std::vector<eng::Int2> others(croods.begin(), croods.end() - 1);
+    Croods others(croods.begin(), croods.end() - 1);
     bool left = false;
     try {
         _audio->PlayMerge(eng::Rng().Range(1, MergeSoundCount + 1));

@@ -8,15 +8,15 @@ namespace game {
 // post-move step and the fall.
 class StageMerge : public MergeHandler {
 public:
-    void OnMerge(std::vector<eng::Int2> croods) override;
+    void OnMerge(Croods croods) override;
 
 private:
-    eng::Task<> Merge(std::vector<eng::Int2> croods);
+    eng::Task<> Merge(Croods croods);
     // A chain drawn before a prop changed the board meets it still in flux when it runs: it merges
     // only when every cell of the board holds a ball and its own cells are distinct board cells.
     // Otherwise it is dropped, its balls unselected, rather than emptying cells beside those the
     // prop's fall is still to fill.
-    bool Whole(const std::vector<eng::Int2>& croods);
+    bool Whole(const Croods& croods);
 };
 
 }  // namespace game

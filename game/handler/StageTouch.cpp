@@ -68,7 +68,7 @@ void StageTouch::OnTouchMove(eng::Vec3 arg) {
 
 void StageTouch::OnTouchEnd() {
     if (_connects.size() > 1) {
-        _command->AddMergeCommand(std::vector<eng::Int2>(_connects.begin(), _connects.end()));
+        _command->AddMergeCommand(Croods(_connects.begin(), _connects.end()));
         _connects.clear();
     } else if (_connects.size() == 1) {
         _stageNode->UnselectNode(_connects.front(), UnselectMs);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -270,6 +271,33 @@ TEST_F(TaskTest, TasksStartedAgainAndAgainAllocateNothingOnceWarm) {
     EXPECT_EQ(HeapCount::Of([&] { play(20); }), 0u);
     EXPECT_EQ(total, 22 * 3 * 3);
     EXPECT_EQ(DetachedTaskCount(), 0u);
+}
+
+// A move's handlers keep boards, chains and try blocks across their waits: frames of a few
+// kilobytes, recycled like the small ones.
+template <size_t Cells>
+Task<> HoldsCells(int* total) {
+    std::array<int, Cells> cells{};
+    cells[size_t(*total) % Cells] = 1;
+    co_await Delay(20);
+    for (int c : cells) *total += c;
+}
+
+TEST_F(TaskTest, TasksWithFramesOfSomeKilobytesAllocateNothingOnceWarm) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    int total = 0;
+    auto play = [&total](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            HoldsCells<100>(&total).Forget();
+            HoldsCells<600>(&total).Forget();
+            HoldsCells<1100>(&total).Forget();
+            HoldsCells<1900>(&total).Forget();
+            kernel::FramesUntil([] { return DetachedTaskCount() == 0; });
+        }
+    };
+    play(2);
+    EXPECT_EQ(HeapCount::Of([&] { play(10); }), 0u);
+    EXPECT_EQ(total, 12 * 4);
 }
 
 TEST_F(TaskTest, ShutdownDestroysEveryDetachedTaskWhateverItsPlaceInTheRegistry) {

@@ -125,11 +125,11 @@ public:
 };
 
 struct Falls : game::ICommand {
-    std::vector<std::vector<Int2>> falls;
+    std::vector<game::Croods> falls;
     void AddTouchCommand(game::CState, Vec3) override {}
     void AddConnectCommand(game::CState, Int2) override {}
-    void AddMergeCommand(std::vector<Int2>) override {}
-    void AddFallCommand(std::vector<Int2> c) override { falls.push_back(std::move(c)); }
+    void AddMergeCommand(game::Croods) override {}
+    void AddFallCommand(game::Croods c) override { falls.push_back(std::move(c)); }
     void AddShuffleCommand() override {}
     void AddFilterCommand(int) override {}
     void AddDoubleCommand() override {}
@@ -219,7 +219,7 @@ TEST_F(FailureTest, AMergeThatBreaksHandsTheBoardBackAndStillRefillsTheLeftCells
         Settle();
         EXPECT_EQ(board.locks, 0) << "unlocked";
         ASSERT_EQ(command.falls.size(), 1u) << "the balls that flew into the merge leave cells to fill";
-        EXPECT_EQ(command.falls[0], (std::vector<Int2>{{0, 0}, {1, 0}}));
+        EXPECT_EQ(command.falls[0], (game::Croods{{0, 0}, {1, 0}}));
         EXPECT_TRUE(log.Contains(std::string(op) + " broke", eng::log::Level::Error));
     }
 }

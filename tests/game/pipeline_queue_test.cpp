@@ -8,6 +8,7 @@
 
 #include "core/ConstGame.h"
 #include "core/GameEvents.h"
+#include "engine/HeapCount.h"
 #include "engine/app/EventBus.h"
 #include "engine/kernel_loop.h"
 #include "handler/CommandController.h"
@@ -57,12 +58,12 @@ struct Connect : game::ConnectHandler {
 struct Merge : game::MergeHandler {
     Journal& j;
     explicit Merge(Journal& j) : j(j) {}
-    void OnMerge(std::vector<Int2> c) override { j.Add("merge " + std::to_string(c.size())); }
+    void OnMerge(game::Croods c) override { j.Add("merge " + std::to_string(c.size())); }
 };
 struct Fall : game::FallHandler {
     Journal& j;
     explicit Fall(Journal& j) : j(j) {}
-    void OnFall(std::vector<Int2> c) override { j.Add("fall " + std::to_string(c.size())); }
+    void OnFall(game::Croods c) override { j.Add("fall " + std::to_string(c.size())); }
 };
 struct Shuffle : game::ShuffleHandler {
     Journal& j;
@@ -321,4 +322,28 @@ TEST(CommandRing, BringForwardMovesTheOldestOfAKindToTheFrontKeepingTheRest) {
         }
         EXPECT_EQ(order, c.after) << "after " << c.turned << " turns";
     }
+}
+
+// Every move hands its chain from the touch to the merge and what the merge emptied on to the
+// fall: once the first moves have run, chains of any length pass through without the heap.
+TEST(CommandRing, AMovesChainsPassThroughWithoutAllocatingOnceWarm) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    game::CommandQueue ring;
+    std::vector<Int2> drawn;
+    for (int i = 0; i < 25; ++i) drawn.push_back({i % 5, i / 5});
+    size_t handled = 0;
+    auto play = [&](int moves) {
+        for (int m = 0; m < moves; ++m) {
+            const size_t length = size_t(2 + m % 24);
+            ring.Push(game::MergeCommand(game::Croods(drawn.begin(), drawn.begin() + std::ptrdiff_t(length))));
+            game::CommandData merge = ring.Pop();
+            game::Croods chain = std::move(std::get<game::MergeCommand>(merge).Croods);
+            ring.Push(game::FallCommand(game::Croods(chain.begin(), chain.end() - 1)));
+            game::CommandData fall = ring.Pop();
+            handled += std::get<game::FallCommand>(fall).Croods.size();
+        }
+    };
+    play(24);
+    EXPECT_EQ(HeapCount::Of([&] { play(48); }), 0u);
+    EXPECT_EQ(handled, size_t(3 * (1 + 24) * 24 / 2));
 }

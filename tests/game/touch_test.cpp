@@ -27,8 +27,8 @@ struct Recorder : game::ICommand {
     std::vector<Touch> touches;
     void AddTouchCommand(CState state, eng::Vec3 pos) override { touches.push_back({state, pos}); }
     void AddConnectCommand(CState, eng::Int2) override {}
-    void AddMergeCommand(std::vector<eng::Int2>) override {}
-    void AddFallCommand(std::vector<eng::Int2>) override {}
+    void AddMergeCommand(game::Croods) override {}
+    void AddFallCommand(game::Croods) override {}
     void AddShuffleCommand() override {}
     void AddFilterCommand(int) override {}
     void AddDoubleCommand() override {}
