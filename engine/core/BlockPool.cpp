@@ -1,5 +1,6 @@
 #include "engine/core/BlockPool.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <new>
@@ -29,9 +30,16 @@ struct Kept {
     Kept* next;
 };
 
+// A class that runs dry has met a new peak of its blocks in use; it grows by a quarter of what it
+// has made so far, in one allocation, so that play climbing to its next peak (a longer chain, a
+// first level-up) comes back to the heap a few times rather than once per block. A batch stays
+// under this many bytes.
+constexpr std::size_t kBatchBytes = 16 * 1024;
+
 struct Pool {
     std::mutex mutex;
     std::array<Kept*, kClasses> heads{};
+    std::array<std::size_t, kClasses> made{};
 };
 
 // Never torn down, so a task or tween that ends during the exit still has its pool (a mutex has
@@ -54,15 +62,24 @@ void* Allocate(std::size_t size) {
     std::size_t c = ClassOf(size);
     if (c == 0) return ::operator new(size);
     Pool& pool = ThePool();
-    {
-        std::lock_guard lock(pool.mutex);
-        if (Kept* kept = pool.heads[c]) {
-            LINKFALL_UNPOISON(kept + 1, c * kStep - sizeof(Kept));
-            pool.heads[c] = kept->next;
-            return kept;
-        }
+    const std::size_t bytes = c * kStep;
+    std::lock_guard lock(pool.mutex);
+    if (Kept* kept = pool.heads[c]) {
+        LINKFALL_UNPOISON(kept + 1, bytes - sizeof(Kept));
+        pool.heads[c] = kept->next;
+        return kept;
     }
-    return ::operator new(c * kStep);
+    const std::size_t count = std::clamp<std::size_t>(pool.made[c] / 4, 1, std::max<std::size_t>(1, kBatchBytes / bytes));
+    auto* batch = static_cast<unsigned char*>(::operator new(count * bytes));
+    pool.made[c] += count;
+    // The first block is the one asked for; the others wait in the class's list.
+    for (std::size_t i = count - 1; i > 0; --i) {
+        auto* kept = reinterpret_cast<Kept*>(batch + i * bytes);
+        kept->next = pool.heads[c];
+        LINKFALL_POISON(kept + 1, bytes - sizeof(Kept));
+        pool.heads[c] = kept;
+    }
+    return batch;
 }
 
 void Free(void* block, std::size_t size) noexcept {
