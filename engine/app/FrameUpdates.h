@@ -17,6 +17,10 @@ public:
     // queue filled by tasks, a value changed by another part) runs in whatever frames run anyway.
     enum class Cadence { EveryFrame, WhenAwake };
 
+    // Room for the game's busiest moment (a level-up's fireworks beside the board's own updates),
+    // so that updates coming and going with the effects do not grow the lists mid-animation.
+    FrameUpdates() { _callbacks.Reserve(64, 32); }
+
     static FrameUpdates& Main();
     using Id = uint64_t;
     Id Add(std::function<void()> callback, int order = 0, Cadence cadence = Cadence::EveryFrame);

@@ -6,6 +6,7 @@
 
 #include "engine/app/FrameUpdates.h"
 #include "engine/core/Log.h"
+#include "HeapCount.h"
 
 using namespace eng;
 
@@ -100,6 +101,34 @@ TEST(FrameUpdatesTest, ClearDuringARunReleasesCallbacksAddedInThatRunSafely) {
     EXPECT_EQ(updates.Count(), 1u);  // only the one added after the clear
     updates.Run();
     EXPECT_EQ(lateRuns, 1);
+}
+
+// Effects enable their particle systems mid-animation, some of them from inside a frame's run:
+// up to the game's busiest moment, coming and going costs no heap allocation.
+TEST(FrameUpdatesTest, UpdatesComingAndGoingWithEffectsAllocateNothing) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+    struct Board {
+        FrameUpdates updates;
+        int runs = 0;
+        std::vector<Subscription> effects;
+    } board;
+    auto& [updates, runs, effects] = board;
+    effects.reserve(48);
+    const uint64_t allocations = HeapCount::Of([&] {
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 24; ++i) effects.push_back(updates.Subscribe([b = &board] { ++b->runs; }));
+            // A level-up starts its fireworks from a frame update.
+            auto starter = updates.Subscribe([b = &board] {
+                for (int i = 0; i < 24; ++i) b->effects.push_back(b->updates.Subscribe([b] { ++b->runs; }));
+            });
+            updates.Run();
+            starter.Dispose();
+            updates.Run();
+            effects.clear();
+        }
+    });
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(runs, 3 * (24 + 48));
 }
 
 }  // namespace
