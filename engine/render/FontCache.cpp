@@ -7,9 +7,38 @@
 
 namespace eng {
 
-FontCache::~FontCache() {
-    for (Open& o : _open) TTF_CloseFont(o.font);
+FontCache::Face::~Face() {
+    if (_ttf) TTF_CloseFont(_ttf);
 }
+
+bool FontCache::Face::Open() {
+    const std::string_view data = _bytes.Bytes();
+    _shaper = GlyphShaper::Open(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), _size);
+    return _shaper || Ttf();
+}
+
+TTF_Font* FontCache::Face::Ttf() {
+    if (_ttf || _ttfFailed) return _ttf;
+    const std::string_view data = _bytes.Bytes();
+    _ttf = TTF_OpenFontRW(SDL_RWFromConstMem(data.data(), int(data.size())), 1, _size);
+    if (!_ttf) {
+        _ttfFailed = true;
+        log::Error("font \"" + _key + "\": " + TTF_GetError());
+    }
+    return _ttf;
+}
+
+int FontCache::Face::Height() {
+    if (_shaper) return _shaper->Height();
+    return Ttf() ? TTF_FontHeight(_ttf) : _size;
+}
+
+int FontCache::Face::LineSkip() {
+    if (_shaper) return _shaper->LineSkip();
+    return Ttf() ? TTF_FontLineSkip(_ttf) : _size;
+}
+
+FontCache::~FontCache() = default;
 
 const MappedFile* FontCache::Bytes(std::string_view key) {
     auto it = _files.find(std::string(key));
@@ -26,43 +55,33 @@ const MappedFile* FontCache::Bytes(std::string_view key) {
     return it->second.Empty() ? nullptr : &it->second;
 }
 
-FontCache::Face FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
+FontCache::Face* FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
     if (pixelSize < 1) pixelSize = 1;
-    for (Open& o : _open)
-        if (o.size == pixelSize && o.key == key) {
-            o.lastUsed = frame;
-            return Face{o.font, o.shaper.get()};
+    for (const std::unique_ptr<Face>& f : _open)
+        if (f->_size == pixelSize && f->_key == key) {
+            f->_lastUsed = frame;
+            return f.get();
         }
     const MappedFile* bytes = Bytes(key);
-    std::string_view used = key;
-    if (!bytes && key != DefaultFont) {
-        bytes = Bytes(DefaultFont);
-        used = DefaultFont;
-    }
-    if (!bytes) return Face{};
-    TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->Bytes().data(), int(bytes->Bytes().size())), 1, pixelSize);
-    if (!font) {
-        log::Error("font \"" + std::string(used) + "\": " + TTF_GetError());
-        return Face{};
-    }
-    const std::string_view data = bytes->Bytes();
-    std::unique_ptr<GlyphShaper> shaper =
-        GlyphShaper::Open(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), pixelSize);
+    if (!bytes && key != DefaultFont) bytes = Bytes(DefaultFont);
+    if (!bytes) return nullptr;
+    auto face = std::make_unique<Face>(std::string(key), pixelSize, *bytes);
+    if (!face->Open()) return nullptr;
+    face->_lastUsed = frame;
     const int64_t area = int64_t(pixelSize) * pixelSize;
     while (!_open.empty() && (_open.size() >= MaxOpen || OpenArea() + area > AreaBudget)) {
         auto oldest = _open.begin();
         for (auto it = _open.begin(); it != _open.end(); ++it)
-            if (it->lastUsed < oldest->lastUsed) oldest = it;
-        TTF_CloseFont(oldest->font);
+            if ((*it)->_lastUsed < (*oldest)->_lastUsed) oldest = it;
         _open.erase(oldest);
     }
-    _open.push_back(Open{std::string(key), pixelSize, font, std::move(shaper), frame});
-    return Face{font, _open.back().shaper.get()};
+    _open.push_back(std::move(face));
+    return _open.back().get();
 }
 
 int64_t FontCache::OpenArea() const {
     int64_t area = 0;
-    for (const Open& o : _open) area += int64_t(o.size) * o.size;
+    for (const std::unique_ptr<Face>& f : _open) area += int64_t(f->_size) * f->_size;
     return area;
 }
 

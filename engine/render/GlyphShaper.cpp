@@ -22,9 +22,9 @@ int Ceil(int v) { return Floor(v + 63); }
 // SDL_ttf's division of a product of two bytes by 255.
 uint32_t DivideBy255(uint32_t v) { return (v + 1 + (v >> 8)) >> 8; }
 
-// Rendered coverage past this many bytes is dropped and rendered again when needed: a font size
-// that met a whole alphabet must not hold it forever.
-constexpr size_t InkBudget = size_t(1) << 20;
+// Rendered coverage past about 256 glyphs of the size is dropped and rendered again when needed
+// (SDL_ttf keeps as many): a font size that met a whole alphabet must not hold it forever.
+size_t InkBudget(int pixelSize) { return std::max<size_t>(size_t(128) * pixelSize * pixelSize, 64 * 1024); }
 
 // One FreeType library for every shaper, for as long as one is open.
 struct Library {
@@ -79,12 +79,14 @@ std::unique_ptr<GlyphShaper> GlyphShaper::Open(std::span<const uint8_t> bytes, i
         return nullptr;
     }
     shaper->_face = face;  // from here on the destructor gives the library back
+    shaper->_pixelSize = pixelSize;
     ChooseCharmap(face);
     // Bitmap-only faces are sized another way by SDL_ttf; they stay with it.
     if (!FT_IS_SCALABLE(face) || FT_Set_Char_Size(face, 0, FT_F26Dot6(pixelSize) * 64, 0, 0) != 0) return nullptr;
     const FT_Fixed scale = face->size->metrics.y_scale;
     shaper->_ascent = Ceil(int(FT_MulFix(face->ascender, scale)));
     shaper->_height = Ceil(int(FT_MulFix(face->ascender - face->descender, scale)));
+    shaper->_lineSkip = Ceil(int(FT_MulFix(face->height, scale)));
     // Advances hinted as the glyphs are: HarfBuzz's FreeType font takes them unhinted otherwise.
     shaper->_font = hb_ft_font_create(face, nullptr);
     hb_ft_font_set_load_flags(shaper->_font, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
@@ -213,7 +215,7 @@ bool GlyphShaper::Draw(std::string_view utf8, SDL_Color color, uint32_t* canvas,
         drawn = Extent{};
         return true;
     }
-    if (_ink.size() > InkBudget) {
+    if (_ink.size() > InkBudget(_pixelSize)) {
         _ink.clear();
         for (auto& [_, g] : _glyphs) g.rendered = false;
     }

@@ -48,9 +48,10 @@ public:
     bool Draw(std::string_view utf8, SDL_Color color, uint32_t* canvas, int width, int height, int x, int y,
               Extent& drawn);
 
-    // TTF_FontHeight, TTF_FontAscent.
+    // TTF_FontHeight, TTF_FontAscent, TTF_FontLineSkip.
     int Height() const { return _height; }
     int Ascent() const { return _ascent; }
+    int LineSkip() const { return _lineSkip; }
     // The bytes held by rendered glyphs.
     size_t GlyphBytes() const { return _ink.capacity(); }
 
@@ -81,7 +82,7 @@ private:
     FT_FaceRec_* _face = nullptr;
     hb_font_t* _font = nullptr;
     hb_buffer_t* _buffer = nullptr;
-    int _ascent = 0, _height = 0;
+    int _pixelSize = 0, _ascent = 0, _height = 0, _lineSkip = 0;
     std::unordered_map<uint32_t, Glyph> _glyphs;
     std::vector<uint8_t> _ink;
     std::vector<Placed> _placed;

@@ -121,24 +121,25 @@ SDL_Color ToSdl(Color c) {
     return SDL_Color{ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
-int Measure(const FontCache::Face& face, const std::string& s) {
+int Measure(FontCache::Face& face, const std::string& s) {
     if (s.empty()) return 0;
     GlyphShaper::Extent extent;
-    if (face.shaper && face.shaper->Measure(s, extent)) return extent.width;
+    if (face.Shaper() && face.Shaper()->Measure(s, extent)) return extent.width;
     int w = 0, h = 0;
-    return TTF_SizeUTF8(face.font, s.c_str(), &w, &h) == 0 ? w : 0;
+    return face.Ttf() && TTF_SizeUTF8(face.Ttf(), s.c_str(), &w, &h) == 0 ? w : 0;
 }
 
 // How many characters of `s` fit in `limit` pixels.
-int Fitting(const FontCache::Face& face, const std::string& s, int limit) {
+int Fitting(FontCache::Face& face, const std::string& s, int limit) {
     int extent = 0, count = 0;
-    if (!face.shaper || !face.shaper->Fit(s, limit, extent, count)) TTF_MeasureUTF8(face.font, s.c_str(), limit, &extent, &count);
+    if ((!face.Shaper() || !face.Shaper()->Fit(s, limit, extent, count)) && face.Ttf())
+        TTF_MeasureUTF8(face.Ttf(), s.c_str(), limit, &extent, &count);
     return count;
 }
 
 // Lays runs into lines, wrapping at spaces when `wrap` > 0 (a word longer than a line is split
 // where it stops fitting).
-void Layout(const FontCache::Face& face, bool tagged, Color base, int wrap, Laid& out) {
+void Layout(FontCache::Face& face, bool tagged, Color base, int wrap, Laid& out) {
     out.chars.clear();
     out.segments.clear();
     out.lines.assign(1, Line{});
@@ -266,12 +267,13 @@ void TextRaster::Rasterise() {
     _width = _height = 0;
     _caret = {};
     Renderer& renderer = Renderer::Main();
-    const FontCache::Face face = renderer.Fonts().Get(
+    FontCache::Face* const face = renderer.Fonts().Get(
         _font.empty() ? FontCache::DefaultFont : std::string_view(_font), _pixelSize, renderer.FrameCount());
-    if (!face.font) return;
+    if (!face) return;
+    GlyphShaper* const shaper = face->Shaper();
     Laid& laid = g_laid;
     _tagged = RichText::Parse(_text, laid.runs);
-    Layout(face, _tagged, _color, _wrapWidth, laid);
+    Layout(*face, _tagged, _color, _wrapWidth, laid);
     std::vector<Line>& lines = laid.lines;
     // Each piece measured once; the shaper draws it later without keeping anything of it, what it
     // declines SDL_ttf renders now, at the width it measures.
@@ -281,23 +283,24 @@ void TextRaster::Rasterise() {
         if (s.length == 0) continue;
         const std::string_view chars = std::string_view(laid.chars).substr(s.begin, s.length);
         GlyphShaper::Extent extent;
-        if (face.shaper && face.shaper->Measure(chars, extent)) {
+        if (shaper && shaper->Measure(chars, extent)) {
             // A piece without width is one SDL_ttf would not render.
             if (extent.width == 0) continue;
             pieces.push_back({&s, nullptr, extent.width});
         } else {
+            if (!face->Ttf()) continue;
             laid.token.assign(chars);
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(face.font, laid.token.c_str(), s.color);
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(face->Ttf(), laid.token.c_str(), s.color);
             if (!glyphs) continue;
             pieces.push_back({&s, glyphs, glyphs->w});
         }
         lines[s.line].width += pieces.back().width;
     }
-    _lineHeight = std::max(1, int(std::lround(TTF_FontLineSkip(face.font) * _lineSpacing)));
+    _lineHeight = std::max(1, int(std::lround(face->LineSkip() * _lineSpacing)));
     int width = 0;
     for (const Line& l : lines) width = std::max(width, l.width);
     _width = width;
-    _height = _lineHeight * int(lines.size() - 1) + TTF_FontHeight(face.font);
+    _height = _lineHeight * int(lines.size() - 1) + face->Height();
     auto lineX = [&](const Line& l) {
         switch (_align) {
             case HAlign::Center: return (width - l.width) / 2;
@@ -323,7 +326,7 @@ void TextRaster::Rasterise() {
             if (p.glyphs)
                 Place(p.glyphs, canvas.data(), width, _height, line.x, y);
             else
-                face.shaper->Draw(std::string_view(laid.chars).substr(p.segment->begin, p.segment->length), p.segment->color,
+                shaper->Draw(std::string_view(laid.chars).substr(p.segment->begin, p.segment->length), p.segment->color,
                                   canvas.data(), width, _height, line.x, y, drawn);
             line.x += p.width;
         }

@@ -91,6 +91,7 @@ TEST_F(Fonts, ShapedTextsAreSdlTtfsOwnPixels) {
             ASSERT_TRUE(font.ttf && font.shaper) << name << " " << size;
             EXPECT_EQ(font.shaper->Height(), TTF_FontHeight(font.ttf));
             EXPECT_EQ(font.shaper->Ascent(), TTF_FontAscent(font.ttf));
+            EXPECT_EQ(font.shaper->LineSkip(), TTF_FontLineSkip(font.ttf));
             int shown = 0;
             for (const std::string& text : Texts()) {
                 SCOPED_TRACE(std::string(name) + " " + std::to_string(size) + " \"" + text + "\"");
@@ -177,4 +178,34 @@ TEST_F(Fonts, TextsOfGlyphsSeenBeforeDrawWithoutAllocating) {
         }
     });
     EXPECT_EQ(allocations, 0u);
+}
+
+// A size that meets a whole alphabet keeps about as many glyphs as SDL_ttf would, not all of
+// them, and draws right after it dropped the ones it had.
+TEST_F(Fonts, RenderedGlyphsStayWithinABudget) {
+    const std::string bytes = ReadFont("DejaVuSans.ttf");
+    constexpr int size = 40;
+    Opened font;
+    Open(bytes, size, font);
+    ASSERT_TRUE(font.ttf && font.shaper);
+    std::vector<uint32_t> canvas(800 * 100);
+    GlyphShaper::Extent drawn;
+    size_t most = 0;
+    for (uint32_t first = 0x100; first < 0x100 + 1500; first += 10) {
+        std::string text;
+        for (uint32_t c = first; c < first + 10; ++c) {  // two-byte UTF-8
+            text += char(0xC0 | (c >> 6));
+            text += char(0x80 | (c & 0x3F));
+        }
+        ASSERT_TRUE(font.shaper->Draw(text, {255, 255, 255, 255}, canvas.data(), 800, 100, 0, 0, drawn));
+        most = std::max(most, font.shaper->GlyphBytes());
+    }
+    // Twice the budget: the kept storage grows by doubling.
+    EXPECT_LE(most, size_t(2 * 128 * size * size + 10 * size * size * 2));
+    const std::string text = "Level 12";
+    int w = 0, h = 0;
+    const std::vector<uint32_t> expected = Rendered(font.ttf, text, {255, 255, 255, 255}, w, h);
+    std::vector<uint32_t> here(expected.size());
+    ASSERT_TRUE(font.shaper->Draw(text, {255, 255, 255, 255}, here.data(), w, h, 0, 0, drawn));
+    EXPECT_EQ(here, expected);
 }

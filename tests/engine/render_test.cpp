@@ -282,21 +282,21 @@ TEST_F(RenderTest, TextsMadeAndDroppedTakeTheTexturesOfTextsGone) {
 TEST_F(RenderTest, OpenFontsStayWithinTheirBudget) {
     FontCache& fonts = Renderer::Main().Fonts();
     uint64_t frame = 0;
-    TTF_Font* body = fonts.Get(FontCache::DefaultFont, 24, ++frame).font;
+    FontCache::Face* body = fonts.Get(FontCache::DefaultFont, 24, ++frame);
     ASSERT_NE(body, nullptr);
     int64_t largest = 0;
     for (int size = 8; size <= 200; size += 3) {
-        ASSERT_NE(fonts.Get(FontCache::DefaultFont, size, ++frame).font, nullptr);
+        ASSERT_NE(fonts.Get(FontCache::DefaultFont, size, ++frame), nullptr);
         // The body text is drawn every frame in between.
-        EXPECT_EQ(fonts.Get(FontCache::DefaultFont, 24, ++frame).font, body) << size;
+        EXPECT_EQ(fonts.Get(FontCache::DefaultFont, 24, ++frame), body) << size;
         largest = std::max(largest, int64_t(size) * size);
         EXPECT_LE(fonts.OpenCount(), FontCache::MaxOpen) << size;
         EXPECT_LE(fonts.OpenArea(), std::max(FontCache::AreaBudget, largest + 24 * 24)) << size;
     }
     // The most recent sizes are still open: asking for them again opens nothing new.
     const size_t open = fonts.OpenCount();
-    TTF_Font* last = fonts.Get(FontCache::DefaultFont, 200, ++frame).font;
-    EXPECT_EQ(fonts.Get(FontCache::DefaultFont, 200, ++frame).font, last);
+    FontCache::Face* last = fonts.Get(FontCache::DefaultFont, 200, ++frame);
+    EXPECT_EQ(fonts.Get(FontCache::DefaultFont, 200, ++frame), last);
     EXPECT_EQ(fonts.OpenCount(), open);
 }
 
