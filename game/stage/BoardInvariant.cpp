@@ -1,7 +1,8 @@
 #include "stage/BoardInvariant.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <unordered_set>
 
 #include "core/ConstGame.h"
 #include "engine/core/Concat.h"
@@ -29,13 +30,20 @@ bool AtCentre(const Node& node, int x, int y) {
 }  // namespace
 
 std::optional<std::string> BoardInvariant::Check(INode& pool, bool inputOpen) {
-    std::unordered_set<int> named;
+    // Checked after every command: the balls seen so far are kept on the stack, not the heap.
+    std::array<int, ConstGame::Row * ConstGame::Column> named{};
+    size_t namedCount = 0;
     for (int y = 0; y < ConstGame::Row; ++y)
         for (int x = 0; x < ConstGame::Column; ++x) {
             NodeData d = pool.GetNodeData(x, y);
             Node* node = pool.GetNode(x, y);
             if (d.P > 0 && !node) return eng::Concat(Cell(x, y), " holds ", std::to_string(d.P), " but no ball");
-            if (node && !named.insert(d.InstanceID).second) return eng::Concat(Cell(x, y), " names a ball another cell names");
+            if (node) {
+                if (std::find(named.begin(), named.begin() + std::ptrdiff_t(namedCount), d.InstanceID) !=
+                    named.begin() + std::ptrdiff_t(namedCount))
+                    return eng::Concat(Cell(x, y), " names a ball another cell names");
+                named[namedCount++] = d.InstanceID;
+            }
             if (!inputOpen) continue;
             if (!node) return eng::Concat(Cell(x, y), " is empty while input is open");
             if (node->P() != d.P)
@@ -46,8 +54,8 @@ std::optional<std::string> BoardInvariant::Check(INode& pool, bool inputOpen) {
                                    std::to_string(int(node->State())), ", its cell (", std::to_string(node->X), ", ",
                                    std::to_string(node->Y), "))");
         }
-    if (named.size() != pool.LiveNodeCount())
-        return eng::Concat(std::to_string(pool.LiveNodeCount() - named.size()), " ball(s) out of the pool stand on no cell");
+    if (namedCount != pool.LiveNodeCount())
+        return eng::Concat(std::to_string(pool.LiveNodeCount() - namedCount), " ball(s) out of the pool stand on no cell");
     return std::nullopt;
 }
 
