@@ -5,6 +5,8 @@
 //                              of frames drawn (a frame where nothing changed is not), pixels
 //                              drawn per drawn frame, heap allocations per frame (malloc too)
 //   BM_MergeFrame/<size>       the frames of a move while its merge, fall and refill animate
+//   BM_MergeFrameWarm/<size>   the same after thirty moves played first: a move in steady
+//                              play, once most font sizes, glyphs and shapes of play were met
 //   BM_FullFrame/<size>        the idle board drawn in full every frame, as every frame was
 //                              drawn before frames were compared: the cost of one whole picture
 //   BM_MergeFrameUnrendered    the frames of a move with nothing drawn: what of a merge frame's
@@ -54,7 +56,7 @@ struct Figures {
     double textRasters = 0;     // texts rasterised per frame
 };
 
-enum class Scene { Idle, Merge, Full, MergeUnrendered };
+enum class Scene { Idle, Merge, MergeWarm, Full, MergeUnrendered };
 
 // Frames measured by `run`, which returns how many it ran.
 template <class Run>
@@ -110,10 +112,14 @@ Figures RunChild(Scene scene, int width, int height) {
             });
             break;
         case Scene::Merge:
+        case Scene::MergeWarm:
         case Scene::MergeUnrendered: {
-            // A warm-up move makes the rasters a move needs; then ten measured ones.
-            game.Drag();
-            game.WaitIdle();
+            // Warm-up moves make the rasters a move needs (one; thirty for the warm figure, by
+            // when play has met most of its sizes and values); then ten measured ones.
+            for (int move = 0; move < (scene == Scene::MergeWarm ? 30 : 1); ++move) {
+                game.Drag();
+                game.WaitIdle();
+            }
             int frames = 0;
             double cpu = 0;
             uint64_t allocations = 0, drawn = 0;
@@ -188,6 +194,7 @@ void Bench(benchmark::State& state, Scene scene) {
 
 void BM_IdleFrame(benchmark::State& state) { Bench(state, Scene::Idle); }
 void BM_MergeFrame(benchmark::State& state) { Bench(state, Scene::Merge); }
+void BM_MergeFrameWarm(benchmark::State& state) { Bench(state, Scene::MergeWarm); }
 void BM_FullFrame(benchmark::State& state) { Bench(state, Scene::Full); }
 void BM_MergeFrameUnrendered(benchmark::State& state) { Bench(state, Scene::MergeUnrendered); }
 
@@ -199,6 +206,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_IdleFrame)->Apply(Sizes);
 BENCHMARK(BM_MergeFrame)->Apply(Sizes);
+BENCHMARK(BM_MergeFrameWarm)->Apply(Sizes);
 BENCHMARK(BM_FullFrame)->Apply(Sizes);
 BENCHMARK(BM_MergeFrameUnrendered)->Args({540, 960})->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
