@@ -43,7 +43,8 @@ private:
     };
     Slot* Fit(uint32_t format, int kind, int w, int h);
 
-    static constexpr int MaxPixels = 1 << 17;
+    // A merged ball grown to two and a half times its size on a 1080-pixel-wide screen fits.
+    static constexpr int MaxPixels = 1 << 18;
 
     SDL_Renderer* _sdl;
     std::array<Slot, 16> _slots{};

@@ -116,6 +116,8 @@ const std::vector<Case>& Cases() {
         {"copy scaled one pixel wider", Kind::Copy, {20, 20, 21, 12}, {255, 255, 255, 120}, {}, {}},
         {"copy scaled and tinted", Kind::Copy, {1, 5, 50, 40}, {250, 100, 20, 230}, {}, {}},
         {"copy scaled over the edges", Kind::Copy, {-11, 30, 80, 31}, White, {}, {}},
+        // A merged ball grown large on a big screen: far over every edge.
+        {"copy scaled large, over every edge", Kind::Copy, {-150.5f, -160, 420, 400}, {255, 240, 200, 210}, {}, {}},
         {"copy scaled, clipped", Kind::Copy, {4, 4, 44, 33}, {90, 255, 255, 255}, SDL_Rect{13, 9, 17, 14}, {}},
         {"copy scaled in a viewport", Kind::Copy, {-5, 18, 30, 20}, White, SDL_Rect{9, 3, 11, 40},
          SDL_Rect{6, 4, 40, 30}},
