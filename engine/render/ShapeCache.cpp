@@ -11,7 +11,7 @@
 namespace eng {
 
 namespace {
-constexpr uint64_t KeepFrames = 120;
+constexpr uint64_t KeepFrames = 120, RecentFrames = 20;
 
 uint64_t DrawingKey(const ShapeCache::Drawing& d) {
     const auto eighths = [](float pixels) { return uint64_t(std::lround(pixels * 8.f)) & 0x7FFF; };
@@ -109,8 +109,15 @@ int ShapeCache::TextureSize(int n) {
 ShapeCache::Slot ShapeCache::Texture(int rw, int rh, uint64_t frame) {
     // Below the budget a raster made before stays, in case it is drawn again.
     const int w = TextureSize(rw), h = TextureSize(rh);
-    if (_bytes + size_t(w) * h * 4 > _budget) {
-        if (const auto victim = Victim(rw, rh, frame); victim != _entries.end()) {
+    const size_t after = _bytes + size_t(w) * h * 4;
+    if (after > _budget) {
+        auto victim = Victim(rw, rh, frame);
+        // One drawn a moment ago is likely drawn again soon (a pulse goes through its sizes
+        // over and over): taking its texture would only have it made again, taking another's,
+        // and so round. Within an eighth above the budget a new texture is made instead.
+        if (victim != _entries.end() && victim->second.lastUsed + RecentFrames >= frame && after <= _budget + _budget / 8)
+            victim = _entries.end();
+        if (victim != _entries.end()) {
             const Slot s{victim->second.raster.texture, victim->second.textureWidth, victim->second.textureHeight};
             Renderer::Forget(s.texture);
             _bytes -= s.Bytes();

@@ -13,10 +13,11 @@ namespace eng {
 
 // Rasterised shapes as textures, within a budget. Past it, a new raster takes the texture of one
 // made before where one fits (one not drawn for 120 frames, else the least recently drawn, never
-// one drawn this frame), and a texture is made only where none fits; past a ceiling a quarter
-// above the budget, the textures of the least recently drawn are destroyed after the frame. Steady
-// play, whatever sizes its drawings pass through, then makes no texture (SDL allocates for every
-// texture it makes). Two kinds of raster:
+// one drawn this frame, and within an eighth above the budget none drawn in the last 20 frames),
+// and a texture is made only where none fits; past a ceiling a quarter above the budget, the
+// textures of the least recently drawn are destroyed after the frame. Steady play, whatever sizes
+// its drawings pass through, then makes no texture (SDL allocates for every texture it makes).
+// Two kinds of raster:
 //  - white, with the shape's coverage as alpha, tinted while drawing: one per (shape, size
 //    bucket, parameter, turn), for drawings that change from frame to frame (a punch, a fade);
 //  - tinted, with the colour and alpha baked in, at the exact size: one per drawing that stays
@@ -24,8 +25,8 @@ namespace eng {
 class ShapeCache {
 public:
     // The budget for a screen of `screenPixels`: about two screens' worth of rasters, and at
-    // least 4 MiB.
-    static size_t BudgetFor(int64_t screenPixels) { return std::max(size_t(4) << 20, size_t(screenPixels) * 8); }
+    // least 5 MiB (an idle board at 540 x 960 draws about that much again and again).
+    static size_t BudgetFor(int64_t screenPixels) { return std::max(size_t(5) << 20, size_t(screenPixels) * 8); }
 
     ShapeCache(SDL_Renderer* sdl, size_t budget);
     ~ShapeCache();

@@ -133,9 +133,9 @@ TEST(ShapeCache, ADrawingWhoseSizeAnimatesReusesTexturesOnceWarm) {
 // The drawings of a move, in a cache with room for a part of them: the wells drawn all along, the
 // balls of a chain as they stand in their colours, one punched through sizes, a burst of sparks of
 // many sizes at once; then the board left alone for longer than a raster stays unused. Moves
-// differ in colours, places and reach, so each makes rasters anew; once the cache has seen a few,
-// they take textures of rasters made before and allocate nothing (SDL allocates for every texture
-// it makes).
+// differ in colours, places and reach, so each makes rasters anew; once the cache has seen them
+// all, they take textures of rasters made before and allocate nothing (SDL allocates for every
+// texture it makes).
 TEST(ShapeCache, MovesLikeAMergesMakeNoTextureOnceWarm) {
     if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
     ASSERT_TRUE(Renderer::Main().Init(64, 64, true));
@@ -182,13 +182,44 @@ TEST(ShapeCache, MovesLikeAMergesMakeNoTextureOnceWarm) {
             }
             return true;
         };
-        ASSERT_TRUE(moves(0, 8));
+        // Warm once every burst of sparks the script has (they repeat every 14 moves) was drawn.
+        ASSERT_TRUE(moves(0, 14));
         const uint64_t made = cache.Rasterisations();
         bool drawn = false;
-        EXPECT_EQ(HeapCount::Of([&] { drawn = moves(8, 8); }), 0u);
+        EXPECT_EQ(HeapCount::Of([&] { drawn = moves(14, 14); }), 0u);
         EXPECT_TRUE(drawn);
-        EXPECT_GT(cache.Rasterisations() - made, 8u * 10u);  // rasters were made anew, not all kept
+        EXPECT_GT(cache.Rasterisations() - made, 14u * 10u);  // rasters were made anew, not all kept
         EXPECT_LE(cache.Bytes(), size_t(640 << 10) * 5 / 4);
+    }
+    Renderer::Main().Shutdown();
+}
+
+// An idle board: what stays drawn every frame, and a hint pulsing through its sizes over and over,
+// together a little past the budget. Taking the texture of the size drawn longest ago would have
+// each size made again just before it is drawn again; the pulse's sizes are kept instead.
+TEST(ShapeCache, APulseThroughSizesSlightlyPastTheBudgetIsNotMadeAgainEveryRound) {
+    ASSERT_TRUE(Renderer::Main().Init(64, 64, true));
+    {
+        Target target;
+        ASSERT_NE(target.sdl, nullptr);
+        ShapeCache cache(target.sdl, 1 << 20);
+        uint64_t frame = 1;
+        const auto rounds = [&](int count) {
+            for (int r = 0; r < count; ++r)
+                for (int size = 70; size < 82; ++size, ++frame) {
+                    if (!cache.Get({Shape::Disc, 440, 440, 0, 0}, {30, 30, 50, 255}, frame).texture) return false;
+                    if (!cache.Get({Shape::Disc, float(size), float(size), 0, 0}, {250, 220, 90, 200}, frame).texture)
+                        return false;
+                    cache.Trim(frame);
+                }
+            return true;
+        };
+        ASSERT_TRUE(rounds(4));
+        const uint64_t made = cache.Rasterisations();
+        ASSERT_TRUE(rounds(4));
+        EXPECT_EQ(cache.Rasterisations(), made);
+        EXPECT_GT(cache.Bytes(), size_t(1) << 20);  // all of it does not fit in the budget
+        EXPECT_LE(cache.Bytes(), (size_t(1) << 20) * 5 / 4);
     }
     Renderer::Main().Shutdown();
 }
