@@ -12,14 +12,13 @@ FontCache::Face::~Face() {
 }
 
 bool FontCache::Face::Open() {
-    const std::string_view data = _bytes.Bytes();
-    _shaper = GlyphShaper::Open(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), _size);
+    if (_file.family) _shaper = GlyphShaper::Open(*_file.family, _size);
     return _shaper || Ttf();
 }
 
 TTF_Font* FontCache::Face::Ttf() {
     if (_ttf || _ttfFailed) return _ttf;
-    const std::string_view data = _bytes.Bytes();
+    const std::string_view data = _file.bytes.Bytes();
     _ttf = TTF_OpenFontRW(SDL_RWFromConstMem(data.data(), int(data.size())), 1, _size);
     if (!_ttf) {
         _ttfFailed = true;
@@ -40,7 +39,7 @@ int FontCache::Face::LineSkip() {
 
 FontCache::~FontCache() = default;
 
-const MappedFile* FontCache::Bytes(std::string_view key) {
+FontCache::Face::File* FontCache::Find(std::string_view key) {
     auto it = _files.find(std::string(key));
     if (it == _files.end()) {
         MappedFile bytes(Platform::AssetsDir() / std::string(key));
@@ -50,9 +49,13 @@ const MappedFile* FontCache::Bytes(std::string_view key) {
             bytes = MappedFile(system);
             if (bytes.Empty()) log::Error("font \"" + std::string(key) + "\" not found");
         }
-        it = _files.emplace(std::string(key), std::move(bytes)).first;
+        const std::string_view data = bytes.Bytes();
+        std::unique_ptr<GlyphShaper::Family> family =
+            data.empty() ? nullptr
+                         : GlyphShaper::Family::Open(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+        it = _files.emplace(std::string(key), Face::File{std::move(bytes), std::move(family)}).first;
     }
-    return it->second.Empty() ? nullptr : &it->second;
+    return it->second.bytes.Empty() ? nullptr : &it->second;
 }
 
 FontCache::Face* FontCache::Get(std::string_view key, int pixelSize, uint64_t frame) {
@@ -62,10 +65,10 @@ FontCache::Face* FontCache::Get(std::string_view key, int pixelSize, uint64_t fr
             f->_lastUsed = frame;
             return f.get();
         }
-    const MappedFile* bytes = Bytes(key);
-    if (!bytes && key != DefaultFont) bytes = Bytes(DefaultFont);
-    if (!bytes) return nullptr;
-    auto face = std::make_unique<Face>(std::string(key), pixelSize, *bytes);
+    Face::File* file = Find(key);
+    if (!file && key != DefaultFont) file = Find(DefaultFont);
+    if (!file) return nullptr;
+    auto face = std::make_unique<Face>(std::string(key), pixelSize, *file);
     if (!face->Open()) return nullptr;
     face->_lastUsed = frame;
     const int64_t area = int64_t(pixelSize) * pixelSize;

@@ -31,7 +31,11 @@ public:
 
     class Face {
     public:
-        Face(std::string key, int size, const MappedFile& bytes) : _key(std::move(key)), _size(size), _bytes(bytes) {}
+        struct File {
+            MappedFile bytes;  // empty when missing
+            std::unique_ptr<GlyphShaper::Family> family;
+        };
+        Face(std::string key, int size, File& file) : _key(std::move(key)), _size(size), _file(file) {}
         ~Face();
         Face(const Face&) = delete;
         Face& operator=(const Face&) = delete;
@@ -49,7 +53,7 @@ public:
         bool Open();
         std::string _key;
         int _size;
-        const MappedFile& _bytes;
+        File& _file;
         std::unique_ptr<GlyphShaper> _shaper;
         TTF_Font* _ttf = nullptr;
         bool _ttfFailed = false;
@@ -66,8 +70,8 @@ public:
     int64_t OpenArea() const;
 
 private:
-    const MappedFile* Bytes(std::string_view key);
-    std::unordered_map<std::string, MappedFile> _files;  // key -> file contents (empty = missing)
+    Face::File* Find(std::string_view key);
+    std::unordered_map<std::string, Face::File> _files;
     std::vector<std::unique_ptr<Face>> _open;
 };
 

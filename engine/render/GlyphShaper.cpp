@@ -26,25 +26,6 @@ uint32_t DivideBy255(uint32_t v) { return (v + 1 + (v >> 8)) >> 8; }
 // (SDL_ttf keeps as many): a font size that met a whole alphabet must not hold it forever.
 size_t InkBudget(int pixelSize) { return std::max<size_t>(size_t(128) * pixelSize * pixelSize, 64 * 1024); }
 
-// One FreeType library for every shaper, for as long as one is open.
-struct Library {
-    FT_Library library = nullptr;
-    int users = 0;
-};
-Library g_library;
-
-FT_Library Acquire() {
-    if (g_library.users == 0 && FT_Init_FreeType(&g_library.library) != 0) return nullptr;
-    ++g_library.users;
-    return g_library.library;
-}
-void Release() {
-    if (--g_library.users == 0) {
-        FT_Done_FreeType(g_library.library);
-        g_library.library = nullptr;
-    }
-}
-
 // The character map SDL_ttf chooses: a UCS-4 one, else the first Unicode or symbol one.
 void ChooseCharmap(FT_Face face) {
     for (int i = 0; i < face->num_charmaps; ++i) {
@@ -69,27 +50,38 @@ size_t CharacterCount(std::string_view utf8) {
 }
 }  // namespace
 
-std::unique_ptr<GlyphShaper> GlyphShaper::Open(std::span<const uint8_t> bytes, int pixelSize) {
-    FT_Library library = Acquire();
-    if (!library) return nullptr;
+std::unique_ptr<GlyphShaper::Family> GlyphShaper::Family::Open(std::span<const uint8_t> bytes) {
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    std::unique_ptr<Family> family(new Family());
+    family->_face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    return family;
+}
+
+GlyphShaper::Family::~Family() { hb_face_destroy(_face); }
+
+std::unique_ptr<GlyphShaper> GlyphShaper::Open(Family& family, int pixelSize) {
     std::unique_ptr<GlyphShaper> shaper(new GlyphShaper());
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0) {
-        Release();
-        return nullptr;
-    }
-    shaper->_face = face;  // from here on the destructor gives the library back
-    shaper->_pixelSize = pixelSize;
-    ChooseCharmap(face);
+    // HarfBuzz opens the FreeType face over the family's bytes and sizes it from the font's
+    // scale; the character map and the size are then set again as SDL_ttf sets them.
+    hb_font_t* font = shaper->_font = hb_font_create(family._face);
+    hb_font_set_scale(font, pixelSize * 64, pixelSize * 64);
+    hb_ft_font_set_funcs(font);
+    FT_Face face = hb_ft_font_get_face(font);
     // Bitmap-only faces are sized another way by SDL_ttf; they stay with it.
-    if (!FT_IS_SCALABLE(face) || FT_Set_Char_Size(face, 0, FT_F26Dot6(pixelSize) * 64, 0, 0) != 0) return nullptr;
+    if (!face || !FT_IS_SCALABLE(face)) return nullptr;
+    ChooseCharmap(face);
+    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(pixelSize) * 64, 0, 0) != 0) return nullptr;
+    shaper->_face = face;
+    shaper->_pixelSize = pixelSize;
     const FT_Fixed scale = face->size->metrics.y_scale;
     shaper->_ascent = Ceil(int(FT_MulFix(face->ascender, scale)));
     shaper->_height = Ceil(int(FT_MulFix(face->ascender - face->descender, scale)));
     shaper->_lineSkip = Ceil(int(FT_MulFix(face->height, scale)));
     // Advances hinted as the glyphs are: HarfBuzz's FreeType font takes them unhinted otherwise.
-    shaper->_font = hb_ft_font_create(face, nullptr);
-    hb_ft_font_set_load_flags(shaper->_font, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
+    hb_ft_font_set_load_flags(font, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
+    hb_ft_font_changed(font);
     shaper->_buffer = hb_buffer_create();
     if (!hb_buffer_allocation_successful(shaper->_buffer)) return nullptr;
     return shaper;
@@ -97,11 +89,8 @@ std::unique_ptr<GlyphShaper> GlyphShaper::Open(std::span<const uint8_t> bytes, i
 
 GlyphShaper::~GlyphShaper() {
     if (_buffer) hb_buffer_destroy(_buffer);
+    // The face is HarfBuzz's, closed with its font.
     if (_font) hb_font_destroy(_font);
-    if (_face) {
-        FT_Done_Face(_face);
-        Release();
-    }
 }
 
 GlyphShaper::Glyph* GlyphShaper::Measured(uint32_t index) {
@@ -252,7 +241,9 @@ bool GlyphShaper::Draw(std::string_view utf8, SDL_Color color, uint32_t* canvas,
 #else
 // The browser's SDL_ttf is built without HarfBuzz, so there is nothing to shape with: SDL_ttf draws
 // every text there.
-std::unique_ptr<GlyphShaper> GlyphShaper::Open(std::span<const uint8_t>, int) { return nullptr; }
+std::unique_ptr<GlyphShaper::Family> GlyphShaper::Family::Open(std::span<const uint8_t>) { return nullptr; }
+GlyphShaper::Family::~Family() = default;
+std::unique_ptr<GlyphShaper> GlyphShaper::Open(Family&, int) { return nullptr; }
 GlyphShaper::~GlyphShaper() = default;
 bool GlyphShaper::Measure(std::string_view, Extent&) { return false; }
 bool GlyphShaper::Fit(std::string_view, int, int&, int&) { return false; }

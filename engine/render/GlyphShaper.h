@@ -9,6 +9,7 @@
 #include <vector>
 
 struct FT_FaceRec_;
+struct hb_face_t;
 struct hb_font_t;
 struct hb_buffer_t;
 
@@ -26,8 +27,24 @@ namespace eng {
 // Draw answer false, and the caller uses SDL_ttf for it.
 class GlyphShaper {
 public:
-    // Null when FreeType cannot open the font. `bytes` must outlive the shaper.
-    static std::unique_ptr<GlyphShaper> Open(std::span<const uint8_t> bytes, int pixelSize);
+    // One font file's shaping tables, shared by its sizes: the plans HarfBuzz makes for shaping
+    // and its tables of substitutions and placements are made once, not once per size.
+    class Family {
+    public:
+        // Null without HarfBuzz. `bytes` must outlive the family.
+        static std::unique_ptr<Family> Open(std::span<const uint8_t> bytes);
+        ~Family();
+        Family(const Family&) = delete;
+        Family& operator=(const Family&) = delete;
+
+    private:
+        friend class GlyphShaper;
+        Family() = default;
+        hb_face_t* _face = nullptr;
+    };
+
+    // Null when FreeType cannot open the font at that size. `family` must outlive the shaper.
+    static std::unique_ptr<GlyphShaper> Open(Family& family, int pixelSize);
     ~GlyphShaper();
     GlyphShaper(const GlyphShaper&) = delete;
     GlyphShaper& operator=(const GlyphShaper&) = delete;

@@ -35,15 +35,19 @@ struct Fonts : ::testing::Test {
 
 struct Opened {
     TTF_Font* ttf = nullptr;
+    std::unique_ptr<GlyphShaper::Family> family;
     std::unique_ptr<GlyphShaper> shaper;
     ~Opened() {
         if (ttf) TTF_CloseFont(ttf);
     }
 };
 
-void Open(const std::string& bytes, int size, Opened& out) {
+// A shaper of its own family, or of `shared` (as the sizes of a font share theirs in play).
+void Open(const std::string& bytes, int size, Opened& out, GlyphShaper::Family* shared = nullptr) {
     out.ttf = TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, size);
-    out.shaper = GlyphShaper::Open(Span(bytes), size);
+    if (!shared) out.family = GlyphShaper::Family::Open(Span(bytes));
+    GlyphShaper::Family* family = shared ? shared : out.family.get();
+    out.shaper = family ? GlyphShaper::Open(*family, size) : nullptr;
 }
 
 // What SDL_ttf renders, as rows of packed pixels; empty when it renders nothing.
@@ -85,15 +89,24 @@ TEST_F(Fonts, ShapedTextsAreSdlTtfsOwnPixels) {
     for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "fontawesome-webfont.ttf"}) {
         const std::string bytes = ReadFont(name);
         ASSERT_FALSE(bytes.empty()) << name;
-        for (int size : {6, 9, 13, 17, 24, 37, 64, 97}) {
-            Opened font;
-            Open(bytes, size, font);
-            ASSERT_TRUE(font.ttf && font.shaper) << name << " " << size;
+        // One family for every size, as in play, the sizes shaped in turn.
+        const std::unique_ptr<GlyphShaper::Family> family = GlyphShaper::Family::Open(Span(bytes));
+        ASSERT_TRUE(family);
+        const std::vector<int> sizes = {6, 9, 13, 17, 24, 37, 64, 97};
+        std::vector<Opened> fonts(sizes.size());
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            Opened& font = fonts[i];
+            Open(bytes, sizes[i], font, family.get());
+            ASSERT_TRUE(font.ttf && font.shaper) << name << " " << sizes[i];
             EXPECT_EQ(font.shaper->Height(), TTF_FontHeight(font.ttf));
             EXPECT_EQ(font.shaper->Ascent(), TTF_FontAscent(font.ttf));
             EXPECT_EQ(font.shaper->LineSkip(), TTF_FontLineSkip(font.ttf));
-            int shown = 0;
-            for (const std::string& text : Texts()) {
+        }
+        int shown = 0;
+        for (const std::string& text : Texts())
+            for (size_t i = 0; i < sizes.size(); ++i) {
+                Opened& font = fonts[i];
+                const int size = sizes[i];
                 SCOPED_TRACE(std::string(name) + " " + std::to_string(size) + " \"" + text + "\"");
                 int w = 0, h = 0;
                 ASSERT_EQ(TTF_SizeUTF8(font.ttf, text.c_str(), &w, &h), 0);
@@ -121,7 +134,6 @@ TEST_F(Fonts, ShapedTextsAreSdlTtfsOwnPixels) {
                 EXPECT_EQ(differing, 0u) << "of " << expected.size() << " pixels, colour " << int(color.r) << ","
                                          << int(color.a);
             }
-        }
     }
 }
 
