@@ -98,15 +98,26 @@ struct Target {
     }
 };
 
+// The main renderer, which caches tell of the textures they reuse, standing while a target of a
+// test's own is drawn with; it goes after the target.
+struct MainRenderer {
+    bool ready = Renderer::Main().Init(64, 64, true);
+    ~MainRenderer() { Renderer::Main().Shutdown(); }
+};
+struct OwnTarget : MainRenderer {
+    Target target;
+    bool Ready() const { return ready && target.sdl; }
+};
+
 // A punch or a merge's grow takes a shape through many sizes, in a cache with room for a few of
 // them: once the cache filled up, the rasters of new sizes find textures of dropped ones, and
 // making them allocates nothing (SDL allocates for every texture it makes).
 TEST(ShapeCache, ADrawingWhoseSizeAnimatesReusesTexturesOnceWarm) {
     if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
-    ASSERT_TRUE(Renderer::Main().Init(64, 64, true));
+    OwnTarget own;
+    ASSERT_TRUE(own.Ready());
+    Target& target = own.target;
     {
-        Target target;
-        ASSERT_NE(target.sdl, nullptr);
         ShapeCache cache(target.sdl, 512 << 10);
         // A pulse between 60 and 100 pixels whose reach differs from one pulse to the next, so
         // that the sizes met are not those of the pulse before.
@@ -127,7 +138,6 @@ TEST(ShapeCache, ADrawingWhoseSizeAnimatesReusesTexturesOnceWarm) {
         EXPECT_EQ(HeapCount::Of([&] { pulses(6); }), 0u);
         EXPECT_GT(cache.Rasterisations() - made, 6u * 4u);  // sizes were made anew, not all kept
     }
-    Renderer::Main().Shutdown();
 }
 
 // The drawings of a move, in a cache with room for a part of them: the wells drawn all along, the
@@ -138,10 +148,10 @@ TEST(ShapeCache, ADrawingWhoseSizeAnimatesReusesTexturesOnceWarm) {
 // texture it makes).
 TEST(ShapeCache, MovesLikeAMergesMakeNoTextureOnceWarm) {
     if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
-    ASSERT_TRUE(Renderer::Main().Init(64, 64, true));
+    OwnTarget own;
+    ASSERT_TRUE(own.Ready());
+    Target& target = own.target;
     {
-        Target target;
-        ASSERT_NE(target.sdl, nullptr);
         ShapeCache cache(target.sdl, 640 << 10);
         constexpr SDL_Color Palette[] = {{230, 60, 60, 255},  {60, 200, 90, 255},  {70, 110, 240, 255},
                                          {240, 200, 40, 255}, {180, 80, 220, 255}, {40, 210, 220, 255},
@@ -191,17 +201,16 @@ TEST(ShapeCache, MovesLikeAMergesMakeNoTextureOnceWarm) {
         EXPECT_GT(cache.Rasterisations() - made, 14u * 10u);  // rasters were made anew, not all kept
         EXPECT_LE(cache.Bytes(), size_t(640 << 10) * 5 / 4);
     }
-    Renderer::Main().Shutdown();
 }
 
 // An idle board: what stays drawn every frame, and a hint pulsing through its sizes over and over,
 // together a little past the budget. Taking the texture of the size drawn longest ago would have
 // each size made again just before it is drawn again; the pulse's sizes are kept instead.
 TEST(ShapeCache, APulseThroughSizesSlightlyPastTheBudgetIsNotMadeAgainEveryRound) {
-    ASSERT_TRUE(Renderer::Main().Init(64, 64, true));
+    OwnTarget own;
+    ASSERT_TRUE(own.Ready());
+    Target& target = own.target;
     {
-        Target target;
-        ASSERT_NE(target.sdl, nullptr);
         ShapeCache cache(target.sdl, 1 << 20);
         uint64_t frame = 1;
         const auto rounds = [&](int count) {
@@ -221,7 +230,6 @@ TEST(ShapeCache, APulseThroughSizesSlightlyPastTheBudgetIsNotMadeAgainEveryRound
         EXPECT_GT(cache.Bytes(), size_t(1) << 20);  // all of it does not fit in the budget
         EXPECT_LE(cache.Bytes(), (size_t(1) << 20) * 5 / 4);
     }
-    Renderer::Main().Shutdown();
 }
 
 // A raster in a texture larger than itself, one that held a larger raster before, is drawn as the
