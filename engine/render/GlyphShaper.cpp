@@ -113,26 +113,25 @@ GlyphShaper::Glyph* GlyphShaper::Measured(uint32_t index) {
     return &glyph;
 }
 
-GlyphShaper::Glyph* GlyphShaper::Rendered(uint32_t index) {
-    Glyph* glyph = Measured(index);
-    if (!glyph || glyph->rendered) return glyph;
-    if (FT_Load_Glyph(_face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL | FT_LOAD_COLOR) != 0) return nullptr;
+bool GlyphShaper::Render(uint32_t index, Glyph& glyph) {
+    if (glyph.rendered) return glyph.drawable;
+    if (FT_Load_Glyph(_face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL | FT_LOAD_COLOR) != 0) return false;
     const FT_GlyphSlot slot = _face->glyph;
-    glyph->rendered = true;
-    glyph->drawable = slot->format == FT_GLYPH_FORMAT_OUTLINE && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
-                      slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
-    if (!glyph->drawable) return glyph;
+    glyph.rendered = true;
+    glyph.drawable = slot->format == FT_GLYPH_FORMAT_OUTLINE && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
+                     slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+    if (!glyph.drawable) return false;
     const FT_Bitmap& bitmap = slot->bitmap;
-    glyph->left = slot->bitmap_left;
-    glyph->top = slot->bitmap_top;
-    glyph->width = int(bitmap.width);
-    glyph->rows = glyph->width == 0 ? 0 : int(bitmap.rows);
-    glyph->ink = _ink.size();
-    _ink.resize(_ink.size() + size_t(glyph->width) * glyph->rows);
-    for (int row = 0; row < glyph->rows; ++row)
-        std::memcpy(_ink.data() + glyph->ink + size_t(row) * glyph->width, bitmap.buffer + ptrdiff_t(row) * bitmap.pitch,
-                    size_t(glyph->width));
-    return glyph;
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.width = int(bitmap.width);
+    glyph.rows = glyph.width == 0 ? 0 : int(bitmap.rows);
+    glyph.ink = _ink.size();
+    _ink.resize(_ink.size() + size_t(glyph.width) * glyph.rows);
+    for (int row = 0; row < glyph.rows; ++row)
+        std::memcpy(_ink.data() + glyph.ink + size_t(row) * glyph.width, bitmap.buffer + ptrdiff_t(row) * bitmap.pitch,
+                    size_t(glyph.width));
+    return true;
 }
 
 bool GlyphShaper::Shape(std::string_view utf8, int limit, Layout& layout) {
@@ -150,9 +149,9 @@ bool GlyphShaper::Shape(std::string_view utf8, int limit, Layout& layout) {
     int x = 0, y = 0, minx = 0, maxx = 0, miny = 0, maxy = _height;
     layout = Layout{};
     for (unsigned g = 0; g < count; ++g) {
-        const Glyph* glyph = Measured(info[g].codepoint);
+        Glyph* glyph = Measured(info[g].codepoint);
         if (!glyph) return false;
-        const Placed placed{info[g].codepoint, x + position[g].x_offset, y + _ascent * 64 - position[g].y_offset};
+        const Placed placed{info[g].codepoint, glyph, x + position[g].x_offset, y + _ascent * 64 - position[g].y_offset};
         x += position[g].x_advance;
         y += position[g].y_advance;
         _placed.push_back(placed);
@@ -208,10 +207,8 @@ bool GlyphShaper::Draw(std::string_view utf8, SDL_Color color, uint32_t* canvas,
         _ink.clear();
         for (auto& [_, g] : _glyphs) g.rendered = false;
     }
-    for (const Placed& p : _placed) {
-        const Glyph* glyph = Rendered(p.index);
-        if (!glyph || !glyph->drawable) return false;
-    }
+    for (const Placed& p : _placed)
+        if (!Render(p.index, *p.glyph)) return false;
     drawn = Extent{layout.width, layout.height};
     // The surface's part inside the canvas, in canvas coordinates.
     const int x0 = std::max(x, 0), x1 = std::min(x + layout.width, width);
@@ -221,7 +218,7 @@ bool GlyphShaper::Draw(std::string_view utf8, SDL_Color color, uint32_t* canvas,
     for (int row = y0; row < y1; ++row) std::fill(canvas + ptrdiff_t(row) * width + x0, canvas + ptrdiff_t(row) * width + x1, background);
     const uint32_t alpha = color.a ? color.a : 255;
     for (const Placed& p : _placed) {
-        const Glyph& glyph = _glyphs.find(p.index)->second;
+        const Glyph& glyph = *p.glyph;
         // The glyph's place on the surface, kept to the surface as SDL_ttf keeps it, then to the canvas.
         const int gx = layout.xstart + Floor(p.x) + glyph.left, gy = layout.ystart + Floor(p.y) - glyph.top;
         const int cx0 = std::max({gx, 0}) + x, cx1 = std::min(gx + glyph.width, layout.width) + x;

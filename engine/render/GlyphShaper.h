@@ -85,7 +85,8 @@ private:
     };
     struct Placed {
         uint32_t index;
-        int x, y;  // 26.6
+        Glyph* glyph;  // measured; the map's entries stay where they are
+        int x, y;      // 26.6
     };
     struct Layout {
         int width = 0, height = 0, xstart = 0, ystart = 0;
@@ -94,7 +95,8 @@ private:
     // Shapes `utf8` into _placed and sizes it; with `limit` > 0, also how much fits in it.
     bool Shape(std::string_view utf8, int limit, Layout& layout);
     Glyph* Measured(uint32_t index);
-    Glyph* Rendered(uint32_t index);
+    // Renders a measured glyph once; false when it cannot be, or is not drawn as SDL_ttf draws it.
+    bool Render(uint32_t index, Glyph& glyph);
 
     FT_FaceRec_* _face = nullptr;
     hb_font_t* _font = nullptr;

@@ -29,7 +29,9 @@ std::span<const uint8_t> Span(const std::string& s) { return {reinterpret_cast<c
 
 struct Fonts : ::testing::Test {
     static void SetUpTestSuite() {
-        if (!TTF_WasInit()) ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+        if (!TTF_WasInit()) {
+            ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+        }
     }
 };
 
