@@ -4,6 +4,9 @@
 // next one):
 //   cpu_pct       CPU of the whole process (every thread) over the span, in % of one core
 //   presents_s    frames presented per second over the span
+//   shapes_frame  shapes rasterised per presented frame (a pulse through sizes made again and again)
+//   texts_frame   texts rasterised per presented frame
+//   shape_KiB     the shape cache's textures at the end of the span
 // StillBoard measures from 1.5 s to 4.5 s after the move, HintPulse 20 s from 6 s after it.
 // Target: under 5 % of a core while the hint pulses, and no present at all while the board is still.
 //
@@ -18,6 +21,7 @@
 #include <SDL.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +33,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Random.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShapeCache.h"
+#include "engine/render/TextRaster.h"
 #include "engine/runner/Engine.h"
 #include "engine/runner/Options.h"
 #include "engine/runner/Script.h"
@@ -45,6 +52,8 @@ double ProcessCpuSeconds() {
 struct Span {
     double cpuSeconds = 0;
     uint64_t presents = 0;
+    uint64_t shapes = 0, texts = 0;
+    size_t shapeBytes = 0;
     double seconds = 0;
     bool ok = false;
 };
@@ -72,12 +81,14 @@ Span MeasureAfterMove(int settleMs, double seconds) {
             const eng::ParsedScript script =
                 eng::ParseScript("chain 2 0 3 0 4 0\nwait " + std::to_string(settleMs) + "\n");
             double cpuAtStart = 0;
-            uint64_t presentsAtStart = 0;
+            uint64_t presentsAtStart = 0, shapesAtStart = 0, textsAtStart = 0;
             std::chrono::steady_clock::time_point startedAt;
             std::thread stopper;
             engine.SetScript(script.commands, [&] {
                 cpuAtStart = ProcessCpuSeconds();
                 presentsAtStart = engine.PresentedFrames();
+                shapesAtStart = eng::Renderer::Main().Shapes().Rasterisations();
+                textsAtStart = eng::TextRaster::Rasterisations();
                 startedAt = std::chrono::steady_clock::now();
                 // A quit event ends the loop's sleep as a player's closing the window would.
                 stopper = std::thread([seconds] {
@@ -93,6 +104,9 @@ Span MeasureAfterMove(int settleMs, double seconds) {
             if (stopper.joinable()) {
                 span.cpuSeconds = ProcessCpuSeconds() - cpuAtStart;
                 span.presents = engine.PresentedFrames() - presentsAtStart;
+                span.shapes = eng::Renderer::Main().Shapes().Rasterisations() - shapesAtStart;
+                span.texts = eng::TextRaster::Rasterisations() - textsAtStart;
+                span.shapeBytes = eng::Renderer::Main().Shapes().Bytes();
                 span.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
                 span.ok = status == 0;
                 stopper.join();
@@ -119,6 +133,10 @@ void Measure(benchmark::State& state, int settleMs, double seconds) {
         state.SetIterationTime(span.seconds);
         state.counters["cpu_pct"] = 100.0 * span.cpuSeconds / span.seconds;
         state.counters["presents_s"] = double(span.presents) / span.seconds;
+        const double presents = double(std::max<uint64_t>(span.presents, 1));
+        state.counters["shapes_frame"] = double(span.shapes) / presents;
+        state.counters["texts_frame"] = double(span.texts) / presents;
+        state.counters["shape_KiB"] = double(span.shapeBytes) / 1024;
     }
 }
 

@@ -109,6 +109,7 @@ int ShapeCache::TextureSize(int n) {
 ShapeCache::Slot ShapeCache::Texture(int rw, int rh, uint64_t frame) {
     // Below the budget a raster made before stays, in case it is drawn again.
     const int w = TextureSize(rw), h = TextureSize(rh);
+    if (_bytes + size_t(w) * h * 4 > _budget) DropStaleLarge(frame);
     const size_t after = _bytes + size_t(w) * h * 4;
     if (after > _budget) {
         auto victim = Victim(rw, rh, frame);
@@ -166,6 +167,18 @@ void ShapeCache::Trim(uint64_t frame) {
                 oldest = it;
         if (oldest == _entries.end()) return;
         Drop(oldest);
+    }
+}
+
+void ShapeCache::DropStaleLarge(uint64_t frame) {
+    // A texture is taken only by a raster of about its size, and rasters this large (the board's
+    // outline, a screen-wide glow) are made once per layout: one not drawn for a while would sit
+    // in the budget that the sizes being drawn now need.
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        const Entry& e = it->second;
+        const auto next = std::next(it);
+        if (e.lastUsed + KeepFrames < frame && size_t(e.textureWidth) * e.textureHeight > KeptScratchPixels) Drop(it);
+        it = next;
     }
 }
 

@@ -11,7 +11,8 @@
 
 namespace eng {
 
-// Rasterised shapes as textures, within a budget. Past it, a new raster takes the texture of one
+// Rasterised shapes as textures, within a budget. Past it, rasters larger than a ball's that were
+// not drawn for 120 frames are destroyed, and a new raster takes the texture of one
 // made before where one fits (one not drawn for 120 frames, else the least recently drawn, never
 // one drawn this frame, and within an eighth above the budget none drawn in the last 20 frames),
 // and a texture is made only where none fits; past a ceiling a quarter above the budget, the
@@ -109,6 +110,8 @@ private:
     Slot Texture(int w, int h, uint64_t frame);
     // The raster whose texture a w x h one takes at `frame`, or end().
     Entries::iterator Victim(int w, int h, uint64_t frame);
+    // Drops the rasters larger than a ball's that were not drawn for a while.
+    void DropStaleLarge(uint64_t frame);
     void Drop(Entries::iterator it);
     size_t Ceiling() const { return _budget + _budget / 4; }
 

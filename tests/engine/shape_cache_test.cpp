@@ -232,6 +232,37 @@ TEST(ShapeCache, APulseThroughSizesSlightlyPastTheBudgetIsNotMadeAgainEveryRound
     }
 }
 
+// The same pulse beside a large raster drawn once at the start (the board's outline as first made)
+// and never again: no raster of a pulse's size can take its texture, and kept, it would hold the
+// room the pulse needs, so that each round some sizes would be made again in others' textures.
+TEST(ShapeCache, ALargeRasterNoLongerDrawnMakesWayForAPulse) {
+    OwnTarget own;
+    ASSERT_TRUE(own.Ready());
+    Target& target = own.target;
+    {
+        const size_t budget = 1 << 20;
+        ShapeCache cache(target.sdl, budget);
+        ASSERT_NE(cache.Get({Shape::Disc, 440, 440, 0, 0}, {30, 30, 50, 255}, 1).texture, nullptr);
+        uint64_t frame = 2;
+        const auto rounds = [&](int count) {
+            for (int r = 0; r < count; ++r)
+                for (int size = 70; size < 82; ++size, ++frame) {
+                    if (!cache.Get({Shape::Disc, 200, 200, 0, 0}, {30, 30, 50, 255}, frame).texture) return false;
+                    if (!cache.Get({Shape::Disc, float(size), float(size), 0, 0}, {250, 220, 90, 200}, frame).texture)
+                        return false;
+                    cache.Trim(frame);
+                }
+            return true;
+        };
+        // Past the frames a raster is kept for without being drawn.
+        ASSERT_TRUE(rounds(12));
+        const uint64_t made = cache.Rasterisations();
+        ASSERT_TRUE(rounds(4));
+        EXPECT_EQ(cache.Rasterisations(), made);
+        EXPECT_LE(cache.Bytes(), budget + budget / 8);
+    }
+}
+
 // A raster in a texture larger than itself, one that held a larger raster before, is drawn as the
 // same raster in a texture of its own: copied as it is (by SDL, or straight into the target's
 // pixels), scaled through a stretch buffer and scaled by SDL, tinted or not.
