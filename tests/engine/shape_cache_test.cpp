@@ -203,6 +203,20 @@ TEST(ShapeCache, MovesLikeAMergesMakeNoTextureOnceWarm) {
     }
 }
 
+// A board that stays (a disc of `still` pixels, drawn every frame) and a hint pulsing through the
+// sizes 70 to 81, a size a frame, for `rounds` rounds from `frame` on; false where a raster could
+// not be made.
+bool Pulse(ShapeCache& cache, float still, int rounds, uint64_t& frame) {
+    for (int r = 0; r < rounds; ++r)
+        for (int size = 70; size < 82; ++size, ++frame) {
+            if (!cache.Get({Shape::Disc, still, still, 0, 0}, {30, 30, 50, 255}, frame).texture) return false;
+            if (!cache.Get({Shape::Disc, float(size), float(size), 0, 0}, {250, 220, 90, 200}, frame).texture)
+                return false;
+            cache.Trim(frame);
+        }
+    return true;
+}
+
 // An idle board: what stays drawn every frame, and a hint pulsing through its sizes over and over,
 // together a little past the budget. Taking the texture of the size drawn longest ago would have
 // each size made again just before it is drawn again; the pulse's sizes are kept instead.
@@ -213,19 +227,9 @@ TEST(ShapeCache, APulseThroughSizesSlightlyPastTheBudgetIsNotMadeAgainEveryRound
     {
         ShapeCache cache(target.sdl, 1 << 20);
         uint64_t frame = 1;
-        const auto rounds = [&](int count) {
-            for (int r = 0; r < count; ++r)
-                for (int size = 70; size < 82; ++size, ++frame) {
-                    if (!cache.Get({Shape::Disc, 440, 440, 0, 0}, {30, 30, 50, 255}, frame).texture) return false;
-                    if (!cache.Get({Shape::Disc, float(size), float(size), 0, 0}, {250, 220, 90, 200}, frame).texture)
-                        return false;
-                    cache.Trim(frame);
-                }
-            return true;
-        };
-        ASSERT_TRUE(rounds(4));
+        ASSERT_TRUE(Pulse(cache, 440, 4, frame));
         const uint64_t made = cache.Rasterisations();
-        ASSERT_TRUE(rounds(4));
+        ASSERT_TRUE(Pulse(cache, 440, 4, frame));
         EXPECT_EQ(cache.Rasterisations(), made);
         EXPECT_GT(cache.Bytes(), size_t(1) << 20);  // all of it does not fit in the budget
         EXPECT_LE(cache.Bytes(), (size_t(1) << 20) * 5 / 4);
@@ -244,20 +248,10 @@ TEST(ShapeCache, ALargeRasterNoLongerDrawnMakesWayForAPulse) {
         ShapeCache cache(target.sdl, budget);
         ASSERT_NE(cache.Get({Shape::Disc, 440, 440, 0, 0}, {30, 30, 50, 255}, 1).texture, nullptr);
         uint64_t frame = 2;
-        const auto rounds = [&](int count) {
-            for (int r = 0; r < count; ++r)
-                for (int size = 70; size < 82; ++size, ++frame) {
-                    if (!cache.Get({Shape::Disc, 200, 200, 0, 0}, {30, 30, 50, 255}, frame).texture) return false;
-                    if (!cache.Get({Shape::Disc, float(size), float(size), 0, 0}, {250, 220, 90, 200}, frame).texture)
-                        return false;
-                    cache.Trim(frame);
-                }
-            return true;
-        };
         // Past the frames a raster is kept for without being drawn.
-        ASSERT_TRUE(rounds(12));
+        ASSERT_TRUE(Pulse(cache, 200, 12, frame));
         const uint64_t made = cache.Rasterisations();
-        ASSERT_TRUE(rounds(4));
+        ASSERT_TRUE(Pulse(cache, 200, 4, frame));
         EXPECT_EQ(cache.Rasterisations(), made);
         EXPECT_LE(cache.Bytes(), budget + budget / 8);
     }
