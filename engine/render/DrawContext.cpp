@@ -131,6 +131,7 @@ void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color
         exact.shiftY8 = int(std::lround((top - y) * 8.f));
         if (exact.shiftX8 == 8) exact.shiftX8 = 0, x += 1;
         if (exact.shiftY8 == 8) exact.shiftY8 = 0, y += 1;
+        if (DrawStillBar(exact, x, y, c)) return;
         if (const ShapeCache::Raster r = shapes.Tinted(exact, c, frame, moment); r.texture) {
             _renderer.List().Copy(r.texture, SDL_FRect{x, y, float(r.width), float(r.height)}, 0, false, Untinted,
                                   r.Source());
@@ -141,10 +142,76 @@ void DrawContext::DrawShape(Shape shape, const Quad& q, float paramPixels, Color
     // into the whole-pixel raster of its size: the software renderer tints many times slower
     // than it copies. Only what changes colour or size from frame to frame is tinted here.
     const ShapeCache::Drawing bucket = Fit(shape, q, paramPixels, float(bw), float(bh));
+    if (DrawStretchedBar(q, bucket, c)) return;
     ShapeCache::Raster r = shapes.Tinted(bucket, c, frame, moment);
     const bool baked = r.texture != nullptr;
     if (!baked) r = shapes.Get(bucket, c, frame);
     if (r.texture) Copy(r.texture, r.Source(), Placed(q, bucket, r), baked ? Untinted : c);
+}
+
+namespace {
+// Columns of a short bar between its ends: enough that two of them lie a pixel inside its straight
+// part wherever its ends fall within a pixel.
+constexpr int BarStraight = 8;
+
+float BarRadius(const ShapeCache::Drawing& d) {
+    const float most = 0.5f * std::fmin(d.width, d.height);
+    return d.shape == Shape::Capsule ? most : std::fmin(float(d.paramPixels), most);
+}
+
+// A long straight bar, not too tall: the fill of a level bar, a slider.
+bool IsBar(const ShapeCache::Drawing& d) {
+    return (d.shape == Shape::RoundedRect || d.shape == Shape::Capsule) && d.degrees == 0 && d.height <= 96 &&
+           d.width >= 64 && d.width >= 3 * d.height && d.width >= 2 * BarRadius(d) + 2 * BarStraight;
+}
+
+// Where a short bar's raster is cut: each end takes the padding, the rounded part and two
+// columns; the two columns after the left end are straight, and stretched they are the middle.
+int BarEnd(const ShapeCache::Drawing& d) { return ShapeRaster::Padding + int(std::ceil(BarRadius(d))) + 2; }
+}  // namespace
+
+void DrawContext::DrawBarParts(const ShapeCache::Raster& r, int end, float x0, float x1, float y, float h,
+                               SDL_Color tint) {
+    const int right = r.width - end - 2;
+    DrawList& list = _renderer.List();
+    list.CopyPart(r.texture, {x0, y, float(end), h}, tint, {0, 0, end, r.height});
+    list.CopyPart(r.texture, {x0 + end, y, x1 - x0 - float(end + right), h}, tint, {end, 0, 2, r.height});
+    list.CopyPart(r.texture, {x1 - right, y, float(right), h}, tint, {end + 2, 0, right, r.height});
+}
+
+bool DrawContext::DrawStretchedBar(const Quad& q, const ShapeCache::Drawing& bucket, SDL_Color c) {
+    // Every width a bar passes through would be a raster (and a texture) of its own; its ends
+    // and middle are the same at any width.
+    if (!IsBar(bucket)) return false;
+    const ShapeCache::Drawing shortBar{bucket.shape, float(2 * int(std::ceil(BarRadius(bucket))) + BarStraight),
+                                       bucket.height, bucket.paramPixels, 0};
+    ShapeCache& shapes = _renderer.Shapes();
+    const uint64_t frame = _renderer.FrameCount();
+    ShapeCache::Raster r = shapes.Tinted(shortBar, c, frame, Time().frameCount);
+    const bool baked = r.texture != nullptr;
+    if (!baked) r = shapes.Get(shortBar, c, frame);
+    if (!r.texture) return true;
+    const float outer = q.width + 2 * ShapeRaster::Padding;
+    const float x0 = std::round(q.center.x - outer * 0.5f), x1 = std::round(q.center.x + outer * 0.5f);
+    float h = float(r.height) * q.height / bucket.height;
+    if (std::fabs(h - float(r.height)) < 1.f) h = float(r.height);
+    const float y = h == float(r.height) ? std::round(q.center.y - h * 0.5f) : q.center.y - h * 0.5f;
+    DrawBarParts(r, BarEnd(shortBar), x0, x1, y, h, baked ? SDL_Color{255, 255, 255, 255} : c);
+    return true;
+}
+
+bool DrawContext::DrawStillBar(const ShapeCache::Drawing& whole, float x, float y, SDL_Color c) {
+    if (!IsBar(whole)) return false;
+    // A bar shorter by whole pixels, placed alike, has the very same ends: its left one where the
+    // long bar's is, its right one whole pixels to the left of the long bar's.
+    ShapeCache::Drawing shortBar = whole;
+    shortBar.width = whole.width - std::floor(whole.width - 2 * BarRadius(whole) - BarStraight);
+    const ShapeCache::Raster r =
+        _renderer.Shapes().Tinted(shortBar, c, _renderer.FrameCount(), Time().frameCount);
+    if (!r.texture) return false;
+    const int wholeWidth = ShapeRaster::RasterSize(whole.width, whole.height, 0).x + 1;
+    DrawBarParts(r, BarEnd(shortBar), x, x + float(wholeWidth), y, float(r.height), SDL_Color{255, 255, 255, 255});
+    return true;
 }
 
 void DrawContext::DrawSprite(const Sprite& sprite, const Affine& m, Vec2 size, Color color, Vec2 pivot,

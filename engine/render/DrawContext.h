@@ -63,6 +63,16 @@ private:
     void DrawShape(Shape shape, const Quad& quad, float paramPixels, Color color);
     static ShapeCache::Drawing Fit(Shape shape, const Quad& q, float paramPixels, float width, float height);
     static Quad Placed(const Quad& q, const ShapeCache::Drawing& d, const ShapeCache::Raster& r);
+    // A long straight bar drawn from the parts of a short one of its height: its two ends, and its
+    // straight middle stretched between them (a fill bar would otherwise be a raster, and a
+    // texture, for every width it passes through). False where the drawing is no such bar:
+    //  - one whose size changes (on its way), from the short bar of its size bucket;
+    //  - one that stays, from a short bar with its ends placed as its own are: the same pixels as
+    //    the bar drawn whole at (x, y), once the short bar stays too.
+    bool DrawStretchedBar(const Quad& q, const ShapeCache::Drawing& bucket, SDL_Color color);
+    bool DrawStillBar(const ShapeCache::Drawing& whole, float x, float y, SDL_Color color);
+    // The short bar `r` cut at `end` over [x0, x1).
+    void DrawBarParts(const ShapeCache::Raster& r, int end, float x0, float x1, float y, float h, SDL_Color tint);
 
     Renderer& _renderer;
     View _view;

@@ -25,14 +25,13 @@ SDL_Rect Reach(const DrawList::Command& c) {
 // drawn at its own size (or cannot be stretched here), and is copied as it is.
 bool CopyScaled(StretchBuffer& stretch, const DrawList::Command& c, const SDL_Rect* clip) {
     const SDL_Rect source = c.Source();
-    const int tw = source.w, th = source.h;
     // Whole pixels as SDL's own copy takes them: truncated.
     const SDL_Rect dst{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
-    if (dst.w == tw && dst.h == th) return false;
+    if (dst.w == source.w && dst.h == source.h) return false;
     if (dst.w <= 0 || dst.h <= 0) return true;
     // Outside a redraw's clip there is nothing to stretch.
     if (clip && !SDL_HasIntersection(&dst, clip)) return true;
-    return stretch.Copy(c.texture, tw, th, dst, SDL_Color{c.r, c.g, c.b, c.a});
+    return stretch.Copy(c.texture, source, dst, SDL_Color{c.r, c.g, c.b, c.a});
 }
 
 }  // namespace
@@ -147,14 +146,13 @@ void DrawList::Execute(SDL_Renderer* sdl, const SDL_Rect* clip, StretchBuffer* s
                 SDL_RenderFillRectF(sdl, &c.dst);
                 break;
             case Command::Kind::Copy: {
-                const SDL_Point part{c.sw, c.sh};
+                const SDL_Rect part{c.sx, c.sy, c.sw, c.sh};
                 if (pixels && c.angle == 0 && !c.mirrored && pixels->Copy(c.texture, c.dst, {c.r, c.g, c.b, c.a}, part))
                     break;
                 if (stretch && c.angle == 0 && !c.mirrored && CopyScaled(*stretch, c, clip)) break;
                 SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(c.texture, c.a);
-                const SDL_Rect source{0, 0, c.sw, c.sh};
-                const SDL_Rect* from = c.sw && c.sh ? &source : nullptr;
+                const SDL_Rect* from = c.sw && c.sh ? &part : nullptr;
                 if (c.angle == 0 && !c.mirrored)
                     SDL_RenderCopyF(sdl, c.texture, from, &c.dst);
                 else

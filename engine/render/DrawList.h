@@ -27,20 +27,24 @@ public:
         uint8_t r, g, b, a;
         Kind kind;
         bool mirrored;
-        // A copy of the texture's top-left sw x sh pixels; 0 x 0 for all of it. A texture made a
-        // little larger serves drawings of many sizes.
-        uint16_t sw = 0, sh = 0;
+        // A copy of the texture's sw x sh pixels from (sx, sy); 0 x 0 for all of it. A texture made
+        // a little larger serves drawings of many sizes, and one drawing's parts serve another's.
+        uint16_t sw = 0, sh = 0, sx = 0, sy = 0;
 
         bool operator==(const Command& o) const {
             return texture == o.texture && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w &&
                    dst.h == o.dst.h && angle == o.angle && r == o.r && g == o.g && b == o.b && a == o.a &&
-                   kind == o.kind && mirrored == o.mirrored && sw == o.sw && sh == o.sh;
+                   kind == o.kind && mirrored == o.mirrored && sw == o.sw && sh == o.sh && sx == o.sx &&
+                   sy == o.sy;
         }
         // The pixels of the texture copied (with the texture's own size when it is all of it).
         SDL_Rect Source() const {
             int w = sw, h = sh;
-            if (w == 0 || h == 0) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-            return {0, 0, w, h};
+            if (w == 0 || h == 0) {
+                SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+                return {0, 0, w, h};
+            }
+            return {sx, sy, w, h};
         }
     };
 
@@ -59,6 +63,11 @@ public:
               SDL_Point source = {0, 0}) {
         _commands.push_back({texture, dst, angle, c.r, c.g, c.b, c.a, Command::Kind::Copy, mirrored,
                              uint16_t(source.x), uint16_t(source.y)});
+    }
+    // The `source` part of a texture, straight over dst.
+    void CopyPart(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color c, const SDL_Rect& source) {
+        _commands.push_back({texture, dst, 0, c.r, c.g, c.b, c.a, Command::Kind::Copy, false, uint16_t(source.w),
+                             uint16_t(source.h), uint16_t(source.x), uint16_t(source.y)});
     }
 
     // Copies of `texture` no longer match any later command: it is about to be destroyed.

@@ -298,7 +298,7 @@ void PixelCompositor::Fill(const SDL_FRect* dst, SDL_Color c, bool blend) {
     for (int y = r.y; y < r.y + r.h; ++y) FadedRow(Row(r.x, y), r.w, premultiplied, 0xFFu - c.a, keep);
 }
 
-bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color c, SDL_Point part) {
+bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color c, SDL_Rect part) {
     uint32_t format = 0;
     int access = 0, w = 0, h = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
@@ -306,7 +306,12 @@ bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color
         (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888) || access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureBlendMode(texture, &blend) != 0 ||
         blend != SDL_BLENDMODE_BLEND)
         return false;
-    if (part.x > 0 && part.y > 0) w = part.x, h = part.y;
+    if (part.w > 0 && part.h > 0) {
+        if (part.x < 0 || part.y < 0 || part.x + part.w > w || part.y + part.h > h) return false;
+        w = part.w, h = part.h;
+    } else {
+        part.x = part.y = 0;
+    }
     SDL_Rect r{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
     const SDL_Point size{r.w, r.h};
     const bool scaled = size.x != w || size.y != h;
@@ -324,7 +329,8 @@ bool PixelCompositor::Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
     SDL_RenderFlush(_sdl);
     const auto source = [&](int row) {
-        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + ptrdiff_t(row) * pitch);
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + ptrdiff_t(row + part.y) * pitch) +
+               part.x;
     };
     const Axis across(w, size.x), down(h, size.y);
     if (scaled) {

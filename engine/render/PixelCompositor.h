@@ -36,8 +36,8 @@ public:
     // A texture over dst with its per-pixel alpha, modulated by `colour`; scaled as the stretch
     // buffer scales (bilinear, whole pixels, the texture's own format) when dst has another size.
     // False (nothing drawn) when it is not a copy this can do.
-    // `source`: the top-left width x height of the texture that is copied; 0 x 0 for all of it.
-    bool Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color colour, SDL_Point source = {0, 0});
+    // `source`: the part of the texture that is copied; 0 x 0 for all of it.
+    bool Copy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color colour, SDL_Rect source = {0, 0, 0, 0});
 
 private:
     // Where a rectangle relative to the viewport lands on the surface, clipped: false when on none of it.

@@ -35,7 +35,7 @@ StretchBuffer::Slot* StretchBuffer::Fit(uint32_t format, int kind, int w, int h)
     return slot;
 }
 
-bool StretchBuffer::Copy(SDL_Texture* texture, int tw, int th, const SDL_Rect& dst, SDL_Color colour) {
+bool StretchBuffer::Copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& dst, SDL_Color colour) {
     if (!Takes(dst.w, dst.h)) return false;
     uint32_t format = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
@@ -48,12 +48,12 @@ bool StretchBuffer::Copy(SDL_Texture* texture, int tw, int th, const SDL_Rect& d
     // The copy lands on whatever is being drawn: the screen or a layer composed for it.
     SDL_Texture* const target = SDL_GetRenderTarget(_sdl);
     if (!slot || SDL_SetRenderTarget(_sdl, slot->texture) != 0) return false;
-    const SDL_Rect whole{0, 0, tw, th}, part{0, 0, dst.w, dst.h};
+    const SDL_Rect part{0, 0, dst.w, dst.h};
     // The stretch replaces the buffer's pixels as they are: no tint, no blending yet.
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
-    SDL_RenderCopy(_sdl, texture, &whole, &part);
+    SDL_RenderCopy(_sdl, texture, &source, &part);
     SDL_SetTextureBlendMode(texture, blend);
     SDL_SetRenderTarget(_sdl, target);
     SDL_SetTextureColorMod(slot->texture, colour.r, colour.g, colour.b);

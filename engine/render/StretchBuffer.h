@@ -20,10 +20,10 @@ public:
     StretchBuffer(const StretchBuffer&) = delete;
     StretchBuffer& operator=(const StretchBuffer&) = delete;
 
-    // Draws `texture` (tw x th pixels) over the whole-pixel rectangle `dst` of the current
+    // Draws the `source` part of `texture` over the whole-pixel rectangle `dst` of the current
     // target, modulated by `colour` and blended as the texture is. False for a copy too large to
     // keep a buffer for, or when no buffer can be had: the caller copies as SDL would.
-    bool Copy(SDL_Texture* texture, int tw, int th, const SDL_Rect& dst, SDL_Color colour);
+    bool Copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& dst, SDL_Color colour);
     // Whether a copy drawn over w x h pixels goes through a buffer. Larger copies are left to
     // SDL's own temporary surface: they are rare (a large drawing that stays gets a raster of its
     // exact size at its next frame), and a buffer kept for them would hold megabytes for good.

@@ -501,3 +501,33 @@ TEST(DrawListDamage, CoversWhatChangedAndForgetsDestroyedTextures) {
 }
 
 }  // namespace
+
+// A fill bar on its way through widths is drawn from the ends and middle of one short bar of its
+// height, where every width would be a raster (and a texture) of its own; once it stays, from a
+// short bar with its ends placed as its own are. At a whole-pixel width and place the two are the
+// same pixels.
+TEST_F(FrameDrawingTest, ABarGrowingThroughWidthsIsDrawnFromOneShortBar) {
+    Add(Shape::Rect, {6, 10}, {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0});
+    for (Shape shape : {Shape::Capsule, Shape::RoundedRect}) {
+        SCOPED_TRACE(int(shape));
+        // Half a pixel past whole ones: the bar that stays at first has other ends than at the last.
+        SpriteRenderer& bar = Add(shape, {1.5f + 0.5f / 96, 0.25f}, {0.95f, 0.75f, 0.2f, 1}, {0, -3, 0});
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Frame());
+        const uint64_t made = Renderer::Main().Shapes().Rasterisations();
+        for (int i = 1; i <= 40; ++i) {
+            bar.SetSize({1.5f + 0.5f / 96 + 0.03f * float(i), 0.25f});  // 96 pixels a unit: 2.88 a frame
+            ASSERT_TRUE(Frame());
+        }
+        EXPECT_LE(Renderer::Main().Shapes().Rasterisations() - made, 2u);
+
+        bar.SetSize({3, 0.25f});  // 288 x 24 pixels, on whole pixels
+        ASSERT_TRUE(Frame());
+        const Surface onItsWay = Shot("on-its-way.png");
+        // The next frame finds it staying.
+        ASSERT_TRUE(Frame());
+        const Surface still = Shot("still.png");
+        EXPECT_EQ(onItsWay.LargestDifference(still), 0);
+        bar.gameObject().SetActive(false);
+    }
+}

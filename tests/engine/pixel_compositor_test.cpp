@@ -81,6 +81,7 @@ struct Case {
     SDL_Color colour;
     std::optional<SDL_Rect> clip;
     std::optional<SDL_Rect> viewport;
+    std::optional<SDL_Rect> part = {};  // of the texture, for a copy of part of it
 };
 
 const SDL_Color White{255, 255, 255, 255};
@@ -121,6 +122,14 @@ const std::vector<Case>& Cases() {
         {"copy scaled, clipped", Kind::Copy, {4, 4, 44, 33}, {90, 255, 255, 255}, SDL_Rect{13, 9, 17, 14}, {}},
         {"copy scaled in a viewport", Kind::Copy, {-5, 18, 30, 20}, White, SDL_Rect{9, 3, 11, 40},
          SDL_Rect{6, 4, 40, 30}},
+        // The parts of a bar drawn from a short one: its ends as they are, its middle stretched.
+        {"part copied", Kind::Copy, {7.6f, 5.2f, 9, 7}, White, {}, {}, SDL_Rect{5, 3, 9, 7}},
+        {"part tinted and faded over the edge", Kind::Copy, {58, 20, 9, 7}, {90, 180, 250, 77}, {}, {},
+         SDL_Rect{11, 5, 9, 7}},
+        {"part scaled up", Kind::Copy, {3, 4, 30, 20}, {255, 255, 255, 200}, {}, {}, SDL_Rect{6, 2, 9, 7}},
+        {"two columns stretched across", Kind::Copy, {4, 30, 50, 12}, White, {}, {}, SDL_Rect{8, 0, 2, 12}},
+        {"two columns stretched, tinted and clipped", Kind::Copy, {4, 30, 50, 12}, {250, 100, 20, 230},
+         SDL_Rect{20, 0, 9, 48}, {}, SDL_Rect{12, 0, 2, 12}},
     };
     return cases;
 }
@@ -145,7 +154,8 @@ TEST_P(PixelCompositorTest, DrawsTheBytesSdlDraws) {
         DrawList list;
         if (c.kind == Kind::Clear) list.Clear(c.colour);
         if (c.kind == Kind::Fill) list.Fill(c.dst, c.colour);
-        if (c.kind == Kind::Copy) list.Copy(sdl.texture, c.dst, 0, false, c.colour);
+        if (c.kind == Kind::Copy && c.part) list.CopyPart(sdl.texture, c.dst, c.colour, *c.part);
+        if (c.kind == Kind::Copy && !c.part) list.Copy(sdl.texture, c.dst, 0, false, c.colour);
         // As the game draws on the software renderer: scaled copies through a stretch buffer.
         StretchBuffer stretch(sdl.sdl);
         list.Execute(sdl.sdl, clip, &stretch);
@@ -155,7 +165,8 @@ TEST_P(PixelCompositorTest, DrawsTheBytesSdlDraws) {
         ASSERT_TRUE(compositor.Begin(clip));
         if (c.kind == Kind::Clear) compositor.Fill(nullptr, c.colour, false);
         if (c.kind == Kind::Fill) compositor.Fill(&c.dst, c.colour, c.colour.a != 255);
-        if (c.kind == Kind::Copy) ASSERT_TRUE(compositor.Copy(own.texture, c.dst, c.colour));
+        if (c.kind == Kind::Copy)
+            ASSERT_TRUE(compositor.Copy(own.texture, c.dst, c.colour, c.part.value_or(SDL_Rect{0, 0, 0, 0})));
 
         int differ = 0;
         SDL_Point first{-1, -1};

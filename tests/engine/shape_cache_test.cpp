@@ -11,6 +11,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/PixelCompositor.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShapeRaster.h"
 #include "engine/render/StretchBuffer.h"
 
 using namespace eng;
@@ -254,6 +255,49 @@ TEST(ShapeCache, ALargeRasterNoLongerDrawnMakesWayForAPulse) {
         ASSERT_TRUE(Pulse(cache, 200, 4, frame));
         EXPECT_EQ(cache.Rasterisations(), made);
         EXPECT_LE(cache.Bytes(), budget + budget / 8);
+    }
+}
+
+// A long bar that stays is drawn from a short one placed alike: shorter by whole pixels, with the
+// same height, radius and place within a pixel. Its raster must hold the long bar's very columns:
+// its left end as the long bar's, its right end as the long bar's shifted by the pixels between
+// them, and a column of its straight part as every column of the long bar's middle.
+TEST(ShapeRaster, AShortBarPlacedAlikeHoldsALongBarsEndsAndMiddle) {
+    struct Case {
+        Shape shape;
+        float width, height;
+        int radius;
+        int shiftX8, shiftY8;
+    } cases[] = {
+        {Shape::Capsule, 288, 24, 0, 0, 0},     {Shape::Capsule, 341.625f, 17, 0, 3, 5},
+        {Shape::Capsule, 96.5f, 21.375f, 0, 7, 1}, {Shape::RoundedRect, 400.25f, 39, 8, 2, 0},
+        {Shape::RoundedRect, 150.875f, 22, 11, 6, 7}, {Shape::RoundedRect, 210, 30, 1, 4, 4},
+    };
+    constexpr int Straight = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const float radius = c.shape == Shape::Capsule ? c.height * 0.5f : std::fmin(float(c.radius), c.height * 0.5f);
+        const float shortWidth = c.width - std::floor(c.width - 2 * radius - Straight);
+        const Vec2 shift{c.shiftX8 / 8.f, c.shiftY8 / 8.f};
+        const auto raster = [&](float width, Int2& size) {
+            size = ShapeRaster::RasterSize(width, c.height, 0);
+            size = {size.x + 1, size.y + 1};  // placed within a pixel: a column and a row more
+            std::vector<uint8_t> alpha(size_t(size.x) * size.y);
+            ShapeRaster::Rasterize(c.shape, width, c.height, float(c.radius), 0, alpha.data(), &shift);
+            return alpha;
+        };
+        Int2 ls{}, ss{};
+        const std::vector<uint8_t> long_ = raster(c.width, ls), short_ = raster(shortWidth, ss);
+        ASSERT_EQ(ls.y, ss.y);
+        const int end = ShapeRaster::Padding + int(std::ceil(radius)) + 2, k = ls.x - ss.x;
+        ASSERT_GT(k, 0);
+        for (int y = 0; y < ls.y; ++y) {
+            const uint8_t* l = &long_[size_t(y) * ls.x];
+            const uint8_t* s = &short_[size_t(y) * ss.x];
+            for (int x = 0; x < end + 2; ++x) ASSERT_EQ(l[x], s[x]) << "left end, " << x << "," << y;
+            for (int x = end + 2; x < ss.x; ++x) ASSERT_EQ(l[x + k], s[x]) << "right end, " << x << "," << y;
+            for (int x = end; x < end + 2 + k; ++x) ASSERT_EQ(l[x], s[end]) << "middle, " << x << "," << y;
+        }
     }
 }
 
