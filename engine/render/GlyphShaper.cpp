@@ -84,7 +84,17 @@ std::unique_ptr<GlyphShaper> GlyphShaper::Open(Family& family, int pixelSize) {
     hb_ft_font_changed(font);
     shaper->_buffer = hb_buffer_create();
     if (!hb_buffer_allocation_successful(shaper->_buffer)) return nullptr;
+    shaper->RenderNumbers();
     return shaper;
+}
+
+void GlyphShaper::RenderNumbers() {
+    // Numbers are most of what changes while a game plays (scores, counters, levels): a size
+    // renders their glyphs as it opens, and FreeType makes the size's hinting context then, so that
+    // a counter reaching a digit not drawn before does not allocate in the middle of a move.
+    Layout layout;
+    if (!Shape("+-0123456789,.%", 0, layout)) return;
+    for (const Placed& p : _placed) Render(p.index, *p.glyph);
 }
 
 GlyphShaper::~GlyphShaper() {

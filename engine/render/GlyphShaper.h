@@ -97,6 +97,7 @@ private:
     Glyph* Measured(uint32_t index);
     // Renders a measured glyph once; false when it cannot be, or is not drawn as SDL_ttf draws it.
     bool Render(uint32_t index, Glyph& glyph);
+    void RenderNumbers();
 
     FT_FaceRec_* _face = nullptr;
     hb_font_t* _font = nullptr;

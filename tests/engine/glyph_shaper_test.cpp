@@ -194,6 +194,32 @@ TEST_F(Fonts, TextsOfGlyphsSeenBeforeDrawWithoutAllocating) {
     EXPECT_EQ(allocations, 0u);
 }
 
+// Numbers are what changes in play: a size just opened draws them without allocating, whichever
+// digits it meets first.
+TEST_F(Fonts, ASizeJustOpenedDrawsNumbersWithoutAllocating) {
+    if (!HeapCount::kWorks) GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    const std::string bytes = ReadFont("DejaVuSans-Bold.ttf");
+    for (int size : {17, 44}) {
+        SCOPED_TRACE(size);
+        Opened font;
+        Open(bytes, size, font);
+        ASSERT_TRUE(font.shaper);
+        std::vector<uint32_t> canvas(400 * 60);
+        GlyphShaper::Extent drawn;
+        int width = 0, count = 0;
+        std::string counter;
+        const uint64_t allocations = HeapCount::Of([&] {
+            for (int value = 9870; value > -600; value -= 1337) {
+                counter = (value > 0 ? "+" : "") + std::to_string(value) + ".5%";  // within the string's own storage
+                font.shaper->Measure(counter, drawn);
+                font.shaper->Fit(counter, 30, width, count);
+                font.shaper->Draw(counter, {255, 255, 255, 255}, canvas.data(), 400, 60, 3, 2, drawn);
+            }
+        });
+        EXPECT_EQ(allocations, 0u);
+    }
+}
+
 // A size that meets a whole alphabet keeps about as many glyphs as SDL_ttf would, not all of
 // them, and draws right after it dropped the ones it had.
 TEST_F(Fonts, RenderedGlyphsStayWithinABudget) {
