@@ -7,7 +7,8 @@
 //   shapes_frame  shapes rasterised per presented frame (a pulse through sizes made again and again)
 //   texts_frame   texts rasterised per presented frame
 //   shape_KiB     the shape cache's textures at the end of the span
-// StillBoard measures from 1.5 s to 4.5 s after the move, HintPulse 20 s from 6 s after it.
+// StillBoard/<w>/<h> measures from 1.5 s to 4.5 s after the move, HintPulse/<w>/<h> 20 s from 6 s
+// after it, in a window of w x h pixels.
 // Target: under 5 % of a core while the hint pulses, and no present at all while the board is still.
 //
 // Run it under a display with the renderer to measure, for example:
@@ -58,8 +59,9 @@ struct Span {
     bool ok = false;
 };
 
-// Boots the game in a window, runs the move and a wait of `settleMs`, then measures `seconds`.
-Span MeasureAfterMove(int settleMs, double seconds) {
+// Boots the game in a window of width x height, runs the move and a wait of `settleMs`, then
+// measures `seconds`.
+Span MeasureAfterMove(int width, int height, int settleMs, double seconds) {
     Span span;
     eng::log::SetStderr(false);
     std::string pattern = (std::filesystem::temp_directory_path() / "linkfall-bench-XXXXXX").string();
@@ -69,8 +71,8 @@ Span MeasureAfterMove(int settleMs, double seconds) {
     eng::Platform::SetAssetsDir(LINKFALL_TEST_ASSETS);
     eng::Options options;
     options.seed = 7;
-    options.screenWidth = 540;
-    options.screenHeight = 960;
+    options.screenWidth = width;
+    options.screenHeight = height;
     options.screenGiven = true;
     options.dataDir = dir;
     eng::Rng().Seed(7);
@@ -125,7 +127,7 @@ void Measure(benchmark::State& state, int settleMs, double seconds) {
         return;
     }
     for (auto _ : state) {
-        const Span span = MeasureAfterMove(settleMs, seconds);
+        const Span span = MeasureAfterMove(int(state.range(0)), int(state.range(1)), settleMs, seconds);
         if (!span.ok || span.seconds <= 0) {
             state.SkipWithError("the game did not run in a window");
             return;
@@ -145,7 +147,14 @@ void HintPulse(benchmark::State& state) { Measure(state, 6000, 20); }
 
 }  // namespace
 
-BENCHMARK(StillBoard)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(HintPulse)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+// The window of the game's first start, and one of a phone's full size (it fits the screen of the
+// xvfb-run lines above).
+BENCHMARK(StillBoard)->Args({540, 960})->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(HintPulse)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
