@@ -94,7 +94,9 @@ void GlyphShaper::RenderNumbers() {
     // a counter reaching a digit not drawn before does not allocate in the middle of a move.
     Layout layout;
     if (!Shape("+-0123456789,.%", 0, layout)) return;
-    for (const Placed& p : _placed) Render(p.index, *p.glyph);
+    // A font without them (icons) has only its missing-glyph box to show for them.
+    for (const Placed& p : _placed)
+        if (p.index != 0) Render(p.index, *p.glyph);
 }
 
 GlyphShaper::~GlyphShaper() {

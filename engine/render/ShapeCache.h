@@ -12,10 +12,10 @@
 namespace eng {
 
 // Rasterised shapes as textures, within a budget. Past it, rasters larger than a ball's that were
-// not drawn for 120 frames are destroyed, and a new raster takes the texture of one
-// made before where one fits (one not drawn for 120 frames, else the least recently drawn, never
-// one drawn this frame, and within an eighth above the budget none drawn in the last 20 frames),
-// and a texture is made only where none fits; past a ceiling a quarter above the budget, the
+// not drawn for 120 frames are destroyed, and a new raster takes the texture of one made before
+// where one fits (one not drawn for 120 frames, else the least recently drawn, never one drawn
+// this frame, and within an eighth above the budget none drawn in the last 20 frames), and a
+// texture is made only where none fits; past a ceiling a quarter above the budget, the
 // textures of the least recently drawn are destroyed after the frame. Steady play, whatever sizes
 // its drawings pass through, then makes no texture (SDL allocates for every texture it makes).
 // Two kinds of raster:
